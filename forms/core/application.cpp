@@ -1,0 +1,105 @@
+#include "application.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "layout.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+std::string TitleFromProgramPath(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::string title(path.substr(0, path.find('.')));
+  for (std::size_t i = 1; i < title.size(); ++i) {
+    // ASCII letters only: bytes of multi-byte UTF-8 characters are left alone.
+    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+  }
+  return title;
+}
+
+TApplication::TApplication(Backend& backend, std::string title) : backend_(backend), title_(std::move(title)) {}
+
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef) {
+  TForm* raw = form.get();
+  forms_.push_back({std::move(form), std::move(clearRef)});
+  formsInOrder_.push_back(raw);
+  try {
+    raw->Build();
+  } catch (...) {
+    formsInOrder_.pop_back();
+    Owned failed = std::move(forms_.back());
+    forms_.pop_back();
+    failed.form.reset();
+    failed.clearRef();
+    throw;
+  }
+  if (!mainForm_) mainForm_ = raw;
+}
+
+void TApplication::Run() {
+  if (mainForm_ && !terminated_) {
+    mainForm_->Show();
+    backend_.Run(*this);
+  }
+  DestroyForms();
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  backend_.Quit();
+}
+
+void TApplication::DestroyForms() {
+  mainForm_ = nullptr;
+  formsInOrder_.clear();
+  // Newest first, like components.
+  while (!forms_.empty()) {
+    Owned last = std::move(forms_.back());
+    forms_.pop_back();
+    last.form.reset();
+    last.clearRef();
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(std::runtime_error("unknown exception"));
+  }
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  std::cerr << title_ << ": " << e.what() << std::endl;
+  try {
+    backend_.ShowError(title_, e.what());
+  } catch (...) {
+    // Reporting must not end the program; stderr already has the message.
+  }
+}
+
+int Start(Backend& backend, std::string_view programPath, int (*programMain)()) {
+  struct Reset {
+    ~Reset() { Application = nullptr; }
+  } reset;  // declared before app, so it runs once every window is gone
+  TApplication app(backend, TitleFromProgramPath(programPath));
+  Application = &app;
+  try {
+    return programMain();
+  } catch (const ELayoutError& e) {
+    std::cerr << app.Title() << ": cannot create a window: " << e.what() << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << app.Title() << ": " << e.what() << std::endl;
+  }
+  return 1;
+}
+
+}  // namespace forms

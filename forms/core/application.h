@@ -1,0 +1,86 @@
+// The application object: owns the windows, runs the loop, reports escaped exceptions.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form.h"
+#include "platform.h"
+
+namespace forms {
+
+// The program's title from its file name: the name without directories up to the first dot,
+// every letter after the first lower-cased ("C:\\Games\\TUMBRIK.EXE" gives "Tumbrik").
+std::string TitleFromProgramPath(std::string_view path);
+
+class TApplication {
+ public:
+  TApplication(Backend& backend, std::string title);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  void Initialize() {}
+
+  // Creates a window of class T from its layout and stores it in ref before its OnCreate runs;
+  // the first window created becomes the main window. ref is cleared when the window is
+  // destroyed.
+  template <class T>
+  void CreateForm(T*& ref) {
+    auto form = std::make_unique<T>();
+    ref = form.get();
+    Adopt(std::move(form), [&ref] { ref = nullptr; });
+  }
+
+  // Shows the main window and dispatches events until it closes; then destroys every window.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return mainForm_; }
+  const std::string& Title() const { return title_; }
+  Backend& Platform() const { return backend_; }
+  const std::vector<TForm*>& Forms() const { return formsInOrder_; }
+
+  // Runs a handler; an exception escaping it is reported and the program runs on.
+  void Guard(const std::function<void()>& handler);
+  void HandleException(const std::exception& e);
+
+ private:
+  struct Owned {
+    std::unique_ptr<TForm> form;
+    std::function<void()> clearRef;
+  };
+  void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef);
+  void DestroyForms();
+
+  Backend& backend_;
+  std::string title_;
+  std::vector<Owned> forms_;
+  std::vector<TForm*> formsInOrder_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+};
+
+// The one application object of the process, while the layer runs a program.
+extern TApplication* Application;
+
+// Raises an event through the application's exception handler.
+template <class Event, class... Args>
+void Fire(const Event& event, Args&&... args) {
+  if (!event) return;
+  Application->Guard([&] { event(std::forward<Args>(args)...); });
+}
+
+// Runs a program's main routine on a backend: creates the application object, reports a window
+// that cannot be built and returns the exit code. Each backend's entry point calls it.
+int Start(Backend& backend, std::string_view programPath, int (*programMain)());
+
+}  // namespace forms
+
+// Each program defines its main routine; the backend's entry point runs it through Start.
+int ProgramMain();

@@ -1,0 +1,75 @@
+// Stored window layouts: the text format and its reader.
+//
+// A layout describes one window and its components:
+//
+//   # comment to the end of the line
+//   Form1: TForm1 {
+//     Caption = "Form1"              # string, UTF-8, escapes \" \\ \n \t
+//     ClientWidth = 300              # integer, 32-bit signed
+//     BorderStyle = bsSingle         # identifier: an enumerated value, True/False, a handler
+//     BorderIcons = [biSystemMenu]   # set of identifiers
+//     Font.Height = -11              # dotted names reach a sub-object's property
+//     OnCreate = FormCreate          # event: the name of a handler method
+//     Button1: TButton {             # a component: name, class, its own properties
+//       Left = 10
+//     }
+//   }
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace forms {
+
+// A layout that cannot be read or bound. The message names the resource, the line and what
+// was expected.
+class ELayoutError : public std::runtime_error {
+ public:
+  ELayoutError(const std::string& resource, int line, const std::string& what);
+  const std::string& Resource() const { return resource_; }
+  int Line() const { return line_; }
+  // The description without resource and line.
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string resource_;
+  int line_;
+  std::string detail_;
+};
+
+struct LayoutValue {
+  enum class Kind { Number, String, Identifier, Set };
+  Kind kind = Kind::Number;
+  std::int32_t number = 0;
+  std::string text;                // String and Identifier
+  std::vector<std::string> items;  // Set
+  int line = 0;
+};
+
+struct LayoutProperty {
+  std::string name;  // may be dotted: "Font.Height"
+  LayoutValue value;
+  int line = 0;
+};
+
+struct LayoutObject {
+  std::string name;
+  std::string className;
+  int line = 0;
+  std::vector<LayoutProperty> properties;
+  std::vector<LayoutObject> children;
+};
+
+// Deepest nesting of objects a layout may use.
+inline constexpr int kMaxLayoutDepth = 8;
+
+// Reads one layout; throws ELayoutError naming `resource` on the first fault.
+LayoutObject ReadLayout(std::string_view text, const std::string& resource);
+
+// Describes a value for error messages: `"Form1"`, `bsSingle`, `[biSystemMenu]`, `300`.
+std::string DescribeValue(const LayoutValue& value);
+
+}  // namespace forms

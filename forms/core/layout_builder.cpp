@@ -1,0 +1,292 @@
+#include "layout_builder.h"
+
+#include <map>
+#include <set>
+
+namespace forms {
+
+namespace {
+
+using Kind = LayoutValue::Kind;
+
+const std::map<std::string, TColor>& ColorNames() {
+  static const std::map<std::string, TColor> names = {
+      {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
+      {"clNavy", clNavy},           {"clGray", clGray},             {"clSilver", clSilver},
+      {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
+      {"clBlue", clBlue},           {"clWhite", clWhite},           {"clWindow", clWindow},
+      {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},   {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight},
+  };
+  return names;
+}
+
+template <class E>
+E Lookup(const std::map<std::string, E>& table, const std::string& name, bool& found) {
+  const auto it = table.find(name);
+  found = it != table.end();
+  return found ? it->second : E{};
+}
+
+std::string Choices(const auto& table) {
+  std::string out;
+  for (const auto& [name, value] : table) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+}  // namespace
+
+LayoutBuilder::LayoutBuilder(TForm& form, Publisher& published, std::string resource,
+                             Integer screenPixelsPerInch)
+    : form_(form), published_(published), resource_(std::move(resource)), screenPpi_(screenPixelsPerInch) {}
+
+void LayoutBuilder::Fail(int line, const std::string& what) const { throw ELayoutError(resource_, line, what); }
+
+bool LayoutBuilder::Build(const LayoutObject& root) {
+  if (root.className != published_.className_)
+    Fail(root.line, "expected the window class " + published_.className_ + ", found " + root.className);
+  form_.Name = root.name;
+
+  // The density must be known before any size is read.
+  layoutPpi_ = screenPpi_;
+  for (const LayoutProperty& p : root.properties) {
+    if (p.name == "PixelsPerInch") {
+      layoutPpi_ = Int(p);
+      if (layoutPpi_ < 24 || layoutPpi_ > 2400) Fail(p.line, "expected PixelsPerInch from 24 to 2400, found " + DescribeValue(p.value));
+    }
+  }
+  form_.PixelsPerInch = layoutPpi_;
+
+  bool visible = false;
+  for (const LayoutProperty& p : root.properties) ApplyForm(p, visible);
+
+  std::set<std::string> bound;
+  for (const LayoutObject& child : root.children) {
+    if (!child.children.empty())
+      Fail(child.children.front().line, child.name + " (" + child.className + ") cannot hold components");
+    if (child.name == root.name) Fail(child.line, "component " + child.name + " has the window's own name");
+    const auto field = published_.fields_.find(child.name);
+    if (field == published_.fields_.end())
+      Fail(child.line, "unknown field " + child.name + ": " + published_.className_ + " publishes no field of that name");
+
+    TComponent* component = nullptr;
+    if (child.className == "TButton") component = new TButton(&form_);
+    else if (child.className == "TShape") component = new TShape(&form_);
+    else if (child.className == "TTimer") component = new TTimer(&form_);
+    else Fail(child.line, "unknown class " + child.className + ": expected TButton, TShape or TTimer");
+    component->Name = child.name;
+    component->BeginLoad();
+
+    for (const LayoutProperty& p : child.properties) {
+      if (auto* b = dynamic_cast<TButton*>(component)) ApplyButton(*b, p);
+      else if (auto* s = dynamic_cast<TShape*>(component)) ApplyShape(*s, p);
+      else ApplyTimer(*static_cast<TTimer*>(component), p);
+    }
+    if (!field->second(component))
+      Fail(child.line, "field " + child.name + " of " + published_.className_ + " cannot hold a " + child.className);
+    bound.insert(child.name);
+  }
+  for (const auto& [name, bind] : published_.fields_) {
+    if (!bound.count(name)) Fail(root.line, "expected component " + name + ", which " + published_.className_ + " declares, but the layout has none");
+  }
+  return visible;
+}
+
+Integer LayoutBuilder::Scaled(const LayoutProperty& p, Integer value) const {
+  if (layoutPpi_ == screenPpi_) return value;
+  const std::int64_t scaled = std::int64_t{value} * screenPpi_ / layoutPpi_;
+  if (scaled > INT32_MAX / 2 || scaled < INT32_MIN / 2) Fail(p.line, p.name + " is out of range once scaled to the screen");
+  return MulDiv(value, screenPpi_, layoutPpi_);
+}
+
+void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
+  const std::string& n = p.name;
+  if (n == "Left") form_.SetLeft(Int(p));  // screen positions are used as stored
+  else if (n == "Top") form_.SetTop(Int(p));
+  else if (n == "ClientWidth") form_.SetClientWidth(Scaled(p, Size(p)));
+  else if (n == "ClientHeight") form_.SetClientHeight(Scaled(p, Size(p)));
+  else if (n == "Caption") form_.SetCaption(String(p));
+  else if (n == "Color") form_.Color = Color(p);
+  else if (n == "Visible") visible = Bool(p);
+  else if (n == "AutoScroll") form_.AutoScroll = Bool(p);
+  else if (n == "OldCreateOrder") form_.OldCreateOrder = Bool(p);
+  else if (n == "PixelsPerInch") {}  // read first
+  else if (n == "TextHeight") form_.TextHeight = Size(p);
+  else if (n == "OnCreate") form_.OnCreate = Notify(p);
+  else if (n == "OnMouseMove") form_.OnMouseMove = MouseMove(p);
+  else if (n.rfind("Font.", 0) == 0) ApplyFont(form_.Font, n.substr(5), p);
+  else if (n == "BorderStyle") {
+    static const std::map<std::string, TFormBorderStyle> styles = {
+        {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog}};
+    bool found;
+    form_.BorderStyle = Lookup(styles, Ident(p, "a border style"), found);
+    if (!found) Fail(p.line, "unknown BorderStyle " + p.value.text + ": expected one of " + Choices(styles));
+  } else if (n == "BorderIcons") {
+    static const std::map<std::string, TBorderIcon> icons = {
+        {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}};
+    if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [biSystemMenu] for BorderIcons, found " + DescribeValue(p.value));
+    TBorderIcons set = 0;
+    for (const std::string& item : p.value.items) {
+      bool found;
+      set |= Lookup(icons, item, found);
+      if (!found) Fail(p.line, "unknown border icon " + item + ": expected one of " + Choices(icons));
+    }
+    form_.BorderIcons = set;
+  } else {
+    UnknownProperty(published_.className_, p);
+  }
+}
+
+void LayoutBuilder::ApplyFont(TFont& font, const std::string& name, const LayoutProperty& p) {
+  if (name == "Name") {
+    font.Name = String(p);
+  } else if (name == "Height") {
+    font.Height = Scaled(p, Int(p));
+  } else if (name == "Color") {
+    font.Color = Color(p);
+  } else if (name == "Charset") {
+    static const std::map<std::string, TFontCharset> sets = {
+        {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
+    bool found;
+    font.Charset = Lookup(sets, Ident(p, "a character set"), found);
+    if (!found) Fail(p.line, "unknown character set " + p.value.text + ": expected one of " + Choices(sets));
+  } else if (name == "Style") {
+    if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [fsBold] for Font.Style, found " + DescribeValue(p.value));
+    font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
+    for (const std::string& item : p.value.items) {
+      if (item == "fsBold") font.Bold = true;
+      else if (item == "fsItalic") font.Italic = true;
+      else if (item == "fsUnderline") font.Underline = true;
+      else if (item == "fsStrikeOut") font.StrikeOut = true;
+      else Fail(p.line, "unknown font style " + item + ": expected fsBold, fsItalic, fsUnderline or fsStrikeOut");
+    }
+  } else {
+    UnknownProperty("TFont", p);
+  }
+}
+
+bool LayoutBuilder::ApplyControl(TControl& c, const LayoutProperty& p) {
+  const std::string& n = p.name;
+  if (n == "Left") c.SetLeft(Scaled(p, Int(p)));
+  else if (n == "Top") c.SetTop(Scaled(p, Int(p)));
+  else if (n == "Width") c.SetWidth(Scaled(p, Size(p)));
+  else if (n == "Height") c.SetHeight(Scaled(p, Size(p)));
+  else if (n == "Visible") c.SetVisible(Bool(p));
+  else if (n == "Enabled") c.SetEnabled(Bool(p));
+  else if (n == "OnMouseMove") c.OnMouseMove = MouseMove(p);
+  else return false;
+  return true;
+}
+
+void LayoutBuilder::ApplyButton(TButton& b, const LayoutProperty& p) {
+  const std::string& n = p.name;
+  if (ApplyControl(b, p)) return;
+  if (n == "Caption") b.SetCaption(String(p));
+  else if (n == "Default") b.SetDefault(Bool(p));
+  else if (n == "TabOrder") b.SetTabOrder(Size(p));
+  else if (n == "TabStop") b.SetTabStop(Bool(p));
+  else if (n == "OnClick") b.OnClick = Notify(p);
+  else UnknownProperty("TButton", p);
+}
+
+void LayoutBuilder::ApplyShape(TShape& s, const LayoutProperty& p) {
+  const std::string& n = p.name;
+  if (ApplyControl(s, p)) return;
+  if (n == "Shape") {
+    static const std::map<std::string, TShapeType> shapes = {
+        {"stRectangle", stRectangle}, {"stSquare", stSquare}, {"stEllipse", stEllipse}, {"stCircle", stCircle}};
+    bool found;
+    s.SetShape(Lookup(shapes, Ident(p, "a shape"), found));
+    if (!found) Fail(p.line, "unknown shape " + p.value.text + ": expected one of " + Choices(shapes));
+  } else if (n == "Pen.Color") {
+    s.Pen()->SetColor(Color(p));
+  } else if (n == "Pen.Width") {
+    s.Pen()->SetWidth(Size(p));
+  } else if (n == "Pen.Style") {
+    const std::string style = Ident(p, "a pen style");
+    if (style == "psSolid") s.Pen()->SetStyle(psSolid);
+    else if (style == "psClear") s.Pen()->SetStyle(psClear);
+    else Fail(p.line, "unknown pen style " + style + ": expected psSolid or psClear");
+  } else if (n == "Brush.Color") {
+    s.Brush()->SetColor(Color(p));
+  } else if (n == "Brush.Style") {
+    const std::string style = Ident(p, "a brush style");
+    if (style == "bsSolid") s.Brush()->SetStyle(bsSolid);
+    else if (style == "bsClear") s.Brush()->SetStyle(bsClear);
+    else Fail(p.line, "unknown brush style " + style + ": expected bsSolid or bsClear");
+  } else {
+    UnknownProperty("TShape", p);
+  }
+}
+
+void LayoutBuilder::ApplyTimer(TTimer& t, const LayoutProperty& p) {
+  const std::string& n = p.name;
+  if (n == "Interval") t.SetInterval(Size(p));
+  else if (n == "Enabled") t.SetEnabled(Bool(p));
+  else if (n == "OnTimer") t.OnTimer = Notify(p);
+  else UnknownProperty("TTimer", p);
+}
+
+Integer LayoutBuilder::Int(const LayoutProperty& p) const {
+  if (p.value.kind != Kind::Number) Fail(p.line, "expected an integer for " + p.name + ", found " + DescribeValue(p.value));
+  return p.value.number;
+}
+
+Integer LayoutBuilder::Size(const LayoutProperty& p) const {
+  const Integer v = Int(p);
+  if (v < 0) Fail(p.line, "expected 0 or more for " + p.name + ", found " + std::to_string(v));
+  return v;
+}
+
+bool LayoutBuilder::Bool(const LayoutProperty& p) const {
+  if (p.value.kind == Kind::Identifier && p.value.text == "True") return true;
+  if (p.value.kind == Kind::Identifier && p.value.text == "False") return false;
+  Fail(p.line, "expected True or False for " + p.name + ", found " + DescribeValue(p.value));
+}
+
+std::string LayoutBuilder::String(const LayoutProperty& p) const {
+  if (p.value.kind != Kind::String) Fail(p.line, "expected a \"string\" for " + p.name + ", found " + DescribeValue(p.value));
+  return p.value.text;
+}
+
+TColor LayoutBuilder::Color(const LayoutProperty& p) const {
+  if (p.value.kind == Kind::Number) {
+    if ((p.value.number & 0xFF000000) != 0 && !IsSystemColor(p.value.number))
+      Fail(p.line, "expected a colour 0 to 16777215 (0xBBGGRR) or a colour name for " + p.name);
+    return p.value.number;
+  }
+  bool found = false;
+  const TColor c = p.value.kind == Kind::Identifier ? Lookup(ColorNames(), p.value.text, found) : 0;
+  if (!found) Fail(p.line, "expected a colour name or number for " + p.name + ", found " + DescribeValue(p.value));
+  return c;
+}
+
+std::string LayoutBuilder::Ident(const LayoutProperty& p, const char* expected) const {
+  if (p.value.kind != Kind::Identifier)
+    Fail(p.line, std::string("expected ") + expected + " for " + p.name + ", found " + DescribeValue(p.value));
+  return p.value.text;
+}
+
+TNotifyEvent LayoutBuilder::Notify(const LayoutProperty& p) const {
+  const std::string name = Ident(p, "a handler name");
+  const auto it = published_.notify_.find(name);
+  if (it != published_.notify_.end()) return it->second;
+  if (published_.mouseMove_.count(name))
+    Fail(p.line, "handler " + name + " takes (Sender, Shift, X, Y); " + p.name + " needs a handler taking (Sender)");
+  Fail(p.line, "unknown handler " + name + ": " + published_.className_ + " publishes no such method");
+}
+
+TMouseMoveEvent LayoutBuilder::MouseMove(const LayoutProperty& p) const {
+  const std::string name = Ident(p, "a handler name");
+  const auto it = published_.mouseMove_.find(name);
+  if (it != published_.mouseMove_.end()) return it->second;
+  if (published_.notify_.count(name))
+    Fail(p.line, "handler " + name + " takes (Sender); " + p.name + " needs a handler taking (Sender, Shift, X, Y)");
+  Fail(p.line, "unknown handler " + name + ": " + published_.className_ + " publishes no such method");
+}
+
+void LayoutBuilder::UnknownProperty(const std::string& className, const LayoutProperty& p) const {
+  Fail(p.line, "unknown property " + p.name + " of " + className);
+}
+
+}  // namespace forms

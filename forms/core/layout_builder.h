@@ -1,0 +1,49 @@
+// Builds a window's components from its layout and binds them to the window class by name.
+#pragma once
+
+#include <string>
+
+#include "form.h"
+#include "layout.h"
+
+namespace forms {
+
+class LayoutBuilder {
+ public:
+  LayoutBuilder(TForm& form, Publisher& published, std::string resource, Integer screenPixelsPerInch);
+
+  // Sets the window's properties, creates its components (left loading: the caller ends their
+  // loading once the native window exists), binds fields and events. Throws ELayoutError.
+  // Returns whether the layout makes the window visible.
+  bool Build(const LayoutObject& root);
+
+ private:
+  [[noreturn]] void Fail(int line, const std::string& what) const;
+  Integer Scaled(const LayoutProperty& p, Integer value) const;
+
+  void ApplyForm(const LayoutProperty& p, bool& visible);
+  void ApplyFont(TFont& font, const std::string& name, const LayoutProperty& p);
+  bool ApplyControl(TControl& c, const LayoutProperty& p);
+  void ApplyButton(TButton& b, const LayoutProperty& p);
+  void ApplyShape(TShape& s, const LayoutProperty& p);
+  void ApplyTimer(TTimer& t, const LayoutProperty& p);
+
+  // Value readers: each fails with what was expected.
+  Integer Int(const LayoutProperty& p) const;
+  Integer Size(const LayoutProperty& p) const;
+  bool Bool(const LayoutProperty& p) const;
+  std::string String(const LayoutProperty& p) const;
+  TColor Color(const LayoutProperty& p) const;
+  std::string Ident(const LayoutProperty& p, const char* expected) const;
+  TNotifyEvent Notify(const LayoutProperty& p) const;
+  TMouseMoveEvent MouseMove(const LayoutProperty& p) const;
+  [[noreturn]] void UnknownProperty(const std::string& className, const LayoutProperty& p) const;
+
+  TForm& form_;
+  Publisher& published_;
+  std::string resource_;
+  Integer screenPpi_;
+  Integer layoutPpi_ = 0;
+};
+
+}  // namespace forms
