@@ -86,7 +86,7 @@ void TApplication::HandleException(const std::exception& e) {
   }
 }
 
-int Start(Backend& backend, std::string_view programPath, int (*programMain)()) {
+int Start(Backend& backend, std::string_view programPath, const std::function<int()>& programMain) {
   struct Reset {
     ~Reset() { Application = nullptr; }
   } reset;  // declared before app, so it runs once every window is gone

@@ -78,7 +78,7 @@ void Fire(const Event& event, Args&&... args) {
 
 // Runs a program's main routine on a backend: creates the application object, reports a window
 // that cannot be built and returns the exit code. Each backend's entry point calls it.
-int Start(Backend& backend, std::string_view programPath, int (*programMain)());
+int Start(Backend& backend, std::string_view programPath, const std::function<int()>& programMain);
 
 }  // namespace forms
 

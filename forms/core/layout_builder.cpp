@@ -76,15 +76,15 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
     else Fail(child.line, "unknown class " + child.className + ": expected TButton, TShape or TTimer");
     component->Name = child.name;
     component->BeginLoad();
+    if (!field->second(component))
+      Fail(child.line, "field " + child.name + " of " + published_.className_ + " cannot hold a " + child.className);
+    bound.insert(child.name);
 
     for (const LayoutProperty& p : child.properties) {
       if (auto* b = dynamic_cast<TButton*>(component)) ApplyButton(*b, p);
       else if (auto* s = dynamic_cast<TShape*>(component)) ApplyShape(*s, p);
       else ApplyTimer(*static_cast<TTimer*>(component), p);
     }
-    if (!field->second(component))
-      Fail(child.line, "field " + child.name + " of " + published_.className_ + " cannot hold a " + child.className);
-    bound.insert(child.name);
   }
   for (const auto& [name, bind] : published_.fields_) {
     if (!bound.count(name)) Fail(root.line, "expected component " + name + ", which " + published_.className_ + " declares, but the layout has none");
