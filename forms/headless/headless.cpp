@@ -35,7 +35,9 @@ class Desktop::Button : public ButtonPeer {
   void SetFocus() override { Note("Focus"); }
 
  private:
-  void Note(const std::string& what) { desk_.log_.push_back(name_ + " " + what); }
+  void Note(const std::string& what) {
+    if (desk_.options_.log) desk_.log_.push_back(name_ + " " + what);
+  }
   Desktop& desk_;
   std::string name_;
   TRect bounds_;
@@ -77,7 +79,9 @@ class Desktop::Window : public WindowPeer {
   bool Mapped() const { return mapped_; }
 
  private:
-  void Note(const std::string& what) { desk_.log_.push_back(form_.Name + " " + what); }
+  void Note(const std::string& what) {
+    if (desk_.options_.log) desk_.log_.push_back(form_.Name + " " + what);
+  }
   Desktop& desk_;
   TForm& form_;
   FrameExtents frame_;

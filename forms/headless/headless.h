@@ -18,6 +18,8 @@ struct Options {
   Integer pixelsPerInch = 96;
   // The frame around every window's client area (outer size = client + frame).
   FrameExtents frame{4, 4, 23, 4};
+  // Whether to keep the log of native operations (a soak test turns it off).
+  bool log = true;
   // Resources that take the place of (or add to) those compiled into the program.
   std::map<std::string, std::string, std::less<>> resources;
 };
