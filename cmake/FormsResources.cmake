@@ -4,11 +4,23 @@
 
 set(FORMS_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
 
+if(FORMS_BACKEND STREQUAL "win32")
+  # windres compiles the resource scripts; enabled here, at the top level, for every target.
+  enable_language(RC)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(FORMS_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR}/../forms/win32)
+  set(FORMS_XPM_ICON_TOOL ${CMAKE_CURRENT_LIST_DIR}/../tools/xpm_icon.py)
+endif()
+
 # forms_add_resources(<target> NAME <resource> FILE <path> [NAME ... FILE ...])
 function(forms_add_resources target)
   set(args ${ARGN})
   list(LENGTH args n)
   math(EXPR last "${n} - 1")
+  if(FORMS_BACKEND STREQUAL "win32")
+    _forms_win32_add_resources(${target} ${ARGN})
+    return()
+  endif()
   foreach(i RANGE 0 ${last} 4)
     math(EXPR iname "${i} + 1")
     math(EXPR ifile "${i} + 3")
@@ -35,3 +47,50 @@ function(forms_add_icon target xpm)
     forms_add_resources(${target} NAME MAINICON FILE ${xpm})
   endif()
 endfunction()
+
+if(FORMS_BACKEND STREQUAL "win32")
+  # Each resource as raw data (RCDATA) under its own name, in one script per target.
+  function(_forms_win32_add_resources target)
+    set(args ${ARGN})
+    list(LENGTH args n)
+    math(EXPR last "${n} - 1")
+    set(script "// Generated for ${target}; do not edit.\n")
+    set(files)
+    foreach(i RANGE 0 ${last} 4)
+      math(EXPR iname "${i} + 1")
+      math(EXPR ifile "${i} + 3")
+      list(GET args ${iname} name)
+      list(GET args ${ifile} file)
+      get_filename_component(file ${file} ABSOLUTE)
+      string(APPEND script "${name} RCDATA \"${file}\"\n")
+      list(APPEND files ${file})
+    endforeach()
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}.rc)
+    file(CONFIGURE OUTPUT ${rc} CONTENT "${script}" @ONLY)
+    # windres reads the files itself; the build must know to compile again when they change.
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${files}")
+    target_sources(${target} PRIVATE ${rc})
+  endfunction()
+
+  # forms_win32_add_icon(<target> <MAINICON.xpm>): the icon as MAINICON, with the program's
+  # version information and its manifest (visual styles, per-monitor density, UTF-8).
+  function(forms_win32_add_icon target xpm)
+    get_filename_component(xpm ${xpm} ABSOLUTE)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/resources)
+    set(ico ${dir}/${target}.ico)
+    add_custom_command(
+      OUTPUT ${ico}
+      COMMAND Python3::Interpreter ${FORMS_XPM_ICON_TOOL} ico ${xpm} ${ico}
+      DEPENDS ${xpm} ${FORMS_XPM_ICON_TOOL}
+      COMMENT "Converting ${target}'s icon"
+      VERBATIM)
+    set(FORMS_RC_TARGET ${target})
+    set(FORMS_RC_ICON ${ico})
+    get_filename_component(FORMS_RC_MANIFEST ${FORMS_WIN32_DIR}/app.manifest ABSOLUTE)
+    set(FORMS_RC_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
+    set(rc ${dir}/${target}_program.rc)
+    configure_file(${FORMS_WIN32_DIR}/program.rc.in ${rc} @ONLY)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${ico};${FORMS_RC_MANIFEST}")
+    target_sources(${target} PRIVATE ${rc} ${ico})
+  endfunction()
+endif()
