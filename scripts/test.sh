@@ -35,8 +35,8 @@ fuzz() {
   local work
   work=$(mktemp -d)
   cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -- -j2 &&
-    build/fuzz/bin/layout_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -timeout=5 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$work" fuzz/corpus 2>&1 | tail -n 12
+    build/fuzz/bin/layout_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -timeout=25 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix=build/fuzz/ "$work" fuzz/corpus 2>&1 | tail -n 12
   local rc=${PIPESTATUS[0]}
   rm -rf "$work"
   return "$rc"

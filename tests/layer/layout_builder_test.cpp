@@ -88,6 +88,7 @@ struct BadLayout {
   std::string text;
   int line;
   const char* message;
+  friend void PrintTo(const BadLayout& b, std::ostream* os) { *os << b.message; }
 };
 
 class LayoutBindErrors : public testing::TestWithParam<BadLayout> {};

@@ -52,6 +52,7 @@ struct Malformed {
   const char* text;
   int line;
   const char* message;  // a part of the error's description
+  friend void PrintTo(const Malformed& m, std::ostream* os) { *os << testing::PrintToString(m.text); }
 };
 
 class LayoutReaderErrors : public testing::TestWithParam<Malformed> {};

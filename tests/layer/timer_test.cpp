@@ -82,8 +82,8 @@ TEST(Timer, WithoutAHandlerItDoesNotRun) {
 
 TEST(Timer, KeepsTickingWhileTheWindowIsHidden) {
   Desktop desk(FixtureOptions());
-  RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
-    TFixtureForm* second = nullptr;
+  TFixtureForm* second = nullptr;  // like every window reference, it outlives the application
+  RunFixture(desk, [&](Desktop& d, TFixtureForm& f) {
     Application->CreateForm(second);  // not the main window, never shown
     d.Advance(250);
     EXPECT_EQ(second->ticks, 2);

@@ -1,0 +1,398 @@
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts a process with the given environment additions; throws when it cannot be started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+            posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string key = entry.substr(0, entry.find('='));
+    const bool overridden = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                        [&](const std::string& x) { return x.rfind(key + "=", 0) == 0; });
+    if (!overridden) env.push_back(entry);
+  }
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int err = posix_spawnp(&pid, argv[0].c_str(), actions, nullptr, args.data(), envp.data());
+  if (err != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(err));
+  return pid;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  // A process that ignores SIGTERM for two seconds is killed outright.
+  const auto deadline = Clock::now() + 2s;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  pid = -1;
+}
+
+std::optional<std::vector<unsigned char>> Property(Display* d, ::Window w, Atom property, Atom type, int& format,
+                                                   unsigned long& count) {
+  Atom actual = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, 1 << 16, False, type, &actual, &format, &count, &after, &data) !=
+          Success ||
+      !data || actual == None) {
+    if (data) XFree(data);
+    return std::nullopt;
+  }
+  // Xlib hands 32-bit items out as longs.
+  const std::size_t itemSize = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+  std::vector<unsigned char> bytes(data, data + count * itemSize);
+  XFree(data);
+  return bytes;
+}
+
+std::optional<std::vector<long>> LongProperty(Display* d, ::Window w, const char* name, Atom type) {
+  int format = 0;
+  unsigned long count = 0;
+  const auto bytes = Property(d, w, XInternAtom(d, name, False), type, format, count);
+  if (!bytes || format != 32) return std::nullopt;
+  std::vector<long> out(count);
+  std::memcpy(out.data(), bytes->data(), count * sizeof(long));
+  return out;
+}
+
+std::string Title(Display* d, ::Window w) {
+  int format = 0;
+  unsigned long count = 0;
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  if (auto bytes = Property(d, w, XInternAtom(d, "_NET_WM_NAME", False), utf8, format, count)) {
+    return {bytes->begin(), bytes->end()};
+  }
+  if (auto bytes = Property(d, w, XA_WM_NAME, AnyPropertyType, format, count)) return {bytes->begin(), bytes->end()};
+  return {};
+}
+
+void Collect(Display* d, ::Window w, const std::string& title, std::vector<::Window>& out) {
+  if (Title(d, w) == title) out.push_back(w);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
+  for (unsigned int i = 0; i < n; ++i) Collect(d, children[i], title, out);
+  if (children) XFree(children);
+}
+
+// X errors from windows that vanish while the tests look at them are expected, not fatal.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::string ToString(const Rect& r) {
+  std::ostringstream s;
+  s << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+  return s.str();
+}
+
+std::optional<Rect> Picture::InkBounds(const Rect& within, Color background) const {
+  int x0 = within.x + within.w, y0 = within.y + within.h, x1 = within.x - 1, y1 = within.y - 1;
+  for (int y = within.y; y < within.y + within.h; ++y) {
+    for (int x = within.x; x < within.x + within.w; ++x) {
+      if (At(x, y) == background) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < x0) return std::nullopt;
+  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+int Picture::CountDarkerThan(const Rect& within, int level) const {
+  int n = 0;
+  for (int y = within.y; y < within.y + within.h; ++y) {
+    for (int x = within.x; x < within.x + within.w; ++x) {
+      const Color c = At(x, y);
+      if (c.r < level && c.g < level && c.b < level) ++n;
+    }
+  }
+  return n;
+}
+
+// ---- Program ----
+
+Program::Program(const std::string& path, const std::string& display, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_ = Spawn(argv, {"DISPLAY=" + display});
+}
+
+Program::~Program() {
+  if (!status_) Stop(pid_);
+}
+
+bool Program::Running() {
+  if (status_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+std::optional<int> Program::WaitExit(std::chrono::milliseconds timeout) {
+  WaitUntil([&] { return !Running(); }, timeout);
+  return status_;
+}
+
+// ---- Session ----
+
+Session::Session(SessionOptions options) {
+  char dir[] = "/tmp/forms-e2e-XXXXXX";
+  if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
+  home_ = dir;
+  StartServer();
+  XSetErrorHandler(IgnoreXErrors);
+  if (options.dpi > 0) {
+    // What xrdb would publish: programs read it when they open the display.
+    const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    Sync();
+  }
+  if (options.windowManager) StartWindowManager();
+}
+
+Session::~Session() {
+  if (display_) XCloseDisplay(display_);
+  Stop(windowManager_);
+  Stop(server_);
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+void Session::StartServer() {
+  // Xvfb picks a free display itself and writes its number to the pipe.
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                  {});
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[16];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
+  displayName_ = ":" + number.substr(0, number.find('\n'));
+  WaitUntil([&] { return (display_ = XOpenDisplay(displayName_.c_str())) != nullptr; }, 20s);
+  if (!display_) throw std::runtime_error("cannot open display " + displayName_);
+}
+
+void Session::StartWindowManager() {
+  const std::string home = home_.string();
+  windowManager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + displayName_, "HOME=" + home,
+                                                        "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
+                                                        "XDG_DATA_HOME=" + home});
+  const bool up = WaitUntil([&] {
+    return LongProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).has_value();
+  }, 20s);
+  if (!up) throw std::runtime_error("the window manager did not start");
+}
+
+void Session::Sync() { XSync(display_, False); }
+
+std::vector<::Window> Session::WindowsTitled(const std::string& title) {
+  std::vector<::Window> out;
+  Collect(display_, DefaultRootWindow(display_), title, out);
+  return out;
+}
+
+bool Session::Viewable(::Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+}
+
+std::optional<::Window> Session::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
+  std::optional<::Window> found;
+  WaitUntil([&] {
+    for (::Window w : WindowsTitled(title)) {
+      if (Viewable(w)) found = w;
+    }
+    return found.has_value();
+  }, timeout);
+  return found;
+}
+
+Rect Session::ClientRect(::Window w) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, w, &a);
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y, a.width, a.height};
+}
+
+std::optional<Frame> Session::FrameExtents(::Window w) {
+  const auto v = LongProperty(display_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (!v || v->size() != 4) return std::nullopt;
+  return Frame{static_cast<int>((*v)[0]), static_cast<int>((*v)[1]), static_cast<int>((*v)[2]),
+               static_cast<int>((*v)[3])};
+}
+
+XSizeHints Session::NormalHints(::Window w) {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display_, w, &hints, &supplied);
+  return hints;
+}
+
+std::optional<std::vector<long>> Session::MotifHints(::Window w) {
+  const Atom motif = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  int format = 0;
+  unsigned long count = 0;
+  const auto bytes = Property(display_, w, motif, motif, format, count);
+  if (!bytes || format != 32 || count < 3) return std::nullopt;
+  std::vector<long> out(3);
+  std::memcpy(out.data(), bytes->data(), 3 * sizeof(long));
+  return out;
+}
+
+std::string Session::WmClass(::Window w) {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, w, &hint)) return {};
+  std::string out = std::string(hint.res_name) + "/" + hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return out;
+}
+
+std::optional<std::pair<long, long>> Session::IconSize(::Window w) {
+  const auto v = LongProperty(display_, w, "_NET_WM_ICON", XA_CARDINAL);
+  if (!v || v->size() < 2) return std::nullopt;
+  return std::make_pair((*v)[0], (*v)[1]);
+}
+
+Picture Session::Capture(const Rect& area) {
+  Sync();
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.w),
+                            static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("cannot read the screen at " + ToString(area));
+  std::vector<Color> pixels;
+  pixels.reserve(static_cast<std::size_t>(area.w * area.h));
+  for (int y = 0; y < area.h; ++y) {
+    for (int x = 0; x < area.w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                        static_cast<int>(p & 0xFF)});
+    }
+  }
+  XDestroyImage(image);
+  return {area, std::move(pixels)};
+}
+
+void Session::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  Sync();
+}
+
+void Session::Click(int button) {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+}
+
+void Session::Type(const std::string& keys) {
+  std::istringstream words(keys);
+  std::string chord;
+  while (words >> chord) {
+    std::vector<KeyCode> codes;
+    std::istringstream parts(chord);
+    std::string name;
+    while (std::getline(parts, name, '+')) {
+      const KeySym sym = XStringToKeysym(name.c_str());
+      const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+      if (code == 0) throw std::runtime_error("no key for " + name);
+      codes.push_back(code);
+    }
+    for (KeyCode c : codes) XTestFakeKeyEvent(display_, c, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+  }
+  Sync();
+}
+
+bool Session::Focus(::Window w) {
+  return WaitUntil([&] {
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focused, &revert);
+    if (focused == w) return true;
+    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+    Sync();
+    return false;
+  });
+}
+
+void Session::CloseBox(::Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = 2;  // from a pager or similar tool, acting for the user
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  Sync();
+}
+
+void Session::RequestClientSize(::Window w, int width, int height) {
+  XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  Sync();
+}
+
+}  // namespace e2e

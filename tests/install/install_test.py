@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Installs a desktop build into a scratch DESTDIR and checks what a Linux desktop will read:
+the programs in bin, their desktop entries, AppStream metainfo and hicolor icons.
+
+    install_test.py CMAKE BUILD_DIR PREFIX VERSION
+"""
+
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+import zlib
+
+PROGRAMS = {"Tumbrik": "io.github.presstoys.Tumbrik", "Lorvane_1": "io.github.presstoys.Lorvane_1"}
+ICON_SIZES = (32, 48, 64, 128, 256)
+CMAKE = BUILD_DIR = PREFIX = VERSION = None
+
+
+def png_size(path):
+    """(width, height) of an 8-bit RGBA PNG, after checking its chunks and image data are whole."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise AssertionError(f"{path}: not a PNG")
+    pos, chunks = 8, {}
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos : pos + 4])
+        kind, body = data[pos + 4 : pos + 8], data[pos + 8 : pos + 8 + length]
+        if struct.unpack(">I", data[pos + 8 + length : pos + 12 + length])[0] != zlib.crc32(kind + body):
+            raise AssertionError(f"{path}: bad CRC in {kind!r}")
+        chunks[kind] = chunks.get(kind, b"") + body
+        pos += 12 + length
+    w, h, depth, ctype = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    if (depth, ctype) != (8, 6):
+        raise AssertionError(f"{path}: not 8-bit RGBA")
+    if len(zlib.decompress(chunks[b"IDAT"])) != h * (1 + 4 * w) or b"IEND" not in chunks:
+        raise AssertionError(f"{path}: image data incomplete")
+    return w, h
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
+
+
+class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.destdir = tempfile.mkdtemp(prefix="forms_install.")
+        env = dict(os.environ, DESTDIR=cls.destdir)
+        cls.install = run(CMAKE, "--install", BUILD_DIR, env=env)
+        cls.root = cls.destdir + PREFIX
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.destdir)
+
+    def setUp(self):
+        self.assertEqual(self.install.returncode, 0, self.install.stdout + self.install.stderr)
+
+    def under(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def test_programs_are_installed_to_bin(self):
+        for program in PROGRAMS:
+            with self.subTest(program):
+                path = self.under("bin", program)
+                self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)
+
+    def test_desktop_entries(self):
+        for program, app_id in PROGRAMS.items():
+            with self.subTest(program):
+                path = self.under("share", "applications", app_id + ".desktop")
+                result = run("desktop-file-validate", path)
+                # It exits 0 on warnings and hints too; a clean file prints nothing.
+                self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+
+                parser = configparser.ConfigParser(interpolation=None, strict=True)
+                parser.optionxform = str  # keys are case-sensitive
+                parser.read(path, encoding="utf-8")
+                entry = parser["Desktop Entry"]
+                self.assertEqual(entry["Name"], program)
+                self.assertEqual(entry["Icon"], app_id)
+                self.assertEqual(entry["Categories"], "Game;ArcadeGame;")
+                self.assertTrue(entry.get("Comment"))
+                self.assertRegex(entry.get("Comment[ru]", ""), "[а-яА-Я]")
+                # Exec names the installed program (found on PATH, as distributions do).
+                self.assertEqual(entry["Exec"].split()[0], program)
+                self.assertTrue(os.path.isfile(self.under("bin", entry["Exec"].split()[0])))
+
+    def test_metainfo(self):
+        for program, app_id in PROGRAMS.items():
+            with self.subTest(program):
+                path = self.under("share", "metainfo", app_id + ".metainfo.xml")
+                result = run("appstreamcli", "validate", "--no-net", "--strict", path)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("Validation was successful", result.stdout)
+
+                root = ET.parse(path).getroot()
+                self.assertEqual(root.get("type"), "desktop-application")
+                self.assertEqual(root.findtext("id"), app_id)
+                self.assertEqual(root.findtext("metadata_license"), "CC0-1.0")
+                self.assertEqual(root.findtext("project_license"), "MIT")
+                launchable = root.find("launchable")
+                self.assertEqual((launchable.get("type"), launchable.text), ("desktop-id", app_id + ".desktop"))
+                self.assertEqual(root.findtext("provides/binary"), program)
+                self.assertEqual(root.find("content_rating").get("type"), "oars-1.1")
+                self.assertEqual([r.get("version") for r in root.iter("release")][:1], [VERSION])
+
+    def test_installed_tree_is_consistent(self):
+        # Cross-checks metainfo, desktop entries and icons as software centres see them.
+        result = run("appstreamcli", "validate-tree", "--no-net", "--strict", self.root)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_hicolor_icons(self):
+        for program, app_id in PROGRAMS.items():
+            for size in ICON_SIZES:
+                with self.subTest(program, size=size):
+                    path = self.under("share", "icons", "hicolor", f"{size}x{size}", "apps", app_id + ".png")
+                    self.assertEqual(png_size(path), (size, size))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    CMAKE, BUILD_DIR, PREFIX, VERSION = sys.argv[1:5]
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:])
