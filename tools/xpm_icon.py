@@ -136,7 +136,7 @@ def parse_xpm(text):
 
     palette = {}
     for line, entry in strings[1 : 1 + ncolours]:
-        key, spec = entry[:cpp], entry[cpp:].split()
+        key, words = entry[:cpp], entry[cpp:].split()
         if len(key) < cpp:
             raise XpmError(f"line {line}: colour entry shorter than its key")
         if key in palette:
@@ -144,10 +144,10 @@ def parse_xpm(text):
         # Pairs of context and value; the colour context 'c' wins over grey and mono ones.
         contexts = {}
         k = 0
-        while k + 1 < len(spec):
-            contexts[spec[k]] = spec[k + 1]
+        while k + 1 < len(words):
+            contexts[words[k]] = words[k + 1]
             k += 2
-        if k != len(spec):
+        if k != len(words):
             raise XpmError(f"line {line}: malformed colour entry {entry!r}")
         value = next((contexts[c] for c in ("c", "g", "g4", "m") if c in contexts), None)
         if value is None:

@@ -13,6 +13,7 @@ import zlib
 
 SOURCE_DIR = os.environ.get("FORMS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOL = os.path.join(SOURCE_DIR, "tools", "xpm_icon.py")
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(TOOL))
 import xpm_icon  # noqa: E402
 
@@ -162,7 +163,8 @@ class RefusalTest(ToolCase):
             ("bad hex", xpm(["#"], {"#": "#12345"}), "unsupported colour"),
             ("colour name", xpm(["#"], {"#": "red"}), "unsupported colour"),
             ("no colour value", xpm(["#"], {"#": "#000000"}).replace("# c #000000", "# c"), "malformed"),
-            ("symbolic only", xpm(["#"], {"#": "#000000"}).replace("# c #000000", "# s edge"), "no 'c' colour"),
+            ("symbolic only", xpm(["#"], {"#": "#000000"}).replace("# c #000000", "# s edge"),
+             "no 'c' colour"),
         ]
         for n, (name, text, reason) in enumerate(cases):
             for command in ("png", "ico"):
@@ -187,7 +189,8 @@ class RefusalTest(ToolCase):
     def test_bad_command_lines_print_the_usage(self):
         src = self.write("in.xpm", SMALL)
         out = self.path("out.png")
-        for args in ([], ["png", src], ["bmp", src, out], ["ico", src, out, "32"], ["png", src, out, "32", "x"]):
+        bad = ([], ["png", src], ["bmp", src, out], ["ico", src, out, "32"], ["png", src, out, "32", "x"])
+        for args in bad:
             with self.subTest(args=args):
                 result = self.run_tool(*args)
                 self.assertEqual(result.returncode, 2)
@@ -210,9 +213,9 @@ class ReaderTest(ToolCase):
             ("None", None),
             ("none", None),
         ]
-        for spec, rgb in cases:
-            with self.subTest(spec):
-                picture = xpm_icon.parse_xpm(xpm(["x"], {"x": spec}))
+        for notation, rgb in cases:
+            with self.subTest(notation):
+                picture = xpm_icon.parse_xpm(xpm(["x"], {"x": notation}))
                 self.assertEqual(picture.rows, [[rgb]])
 
     def test_layout_variants(self):
@@ -294,8 +297,8 @@ class IcoTest(ToolCase):
                 result = self.run_tool("ico", os.path.join(SOURCE_DIR, program, "MAINICON.xpm"), ico)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 rc = self.write(program + ".rc", f'MAINICON ICON "{ico}"\n')
-                result = subprocess.run(["x86_64-w64-mingw32-windres", rc, "-O", "coff", "-o", self.path("x.o")],
-                                        capture_output=True, text=True, timeout=60)
+                windres = ["x86_64-w64-mingw32-windres", rc, "-O", "coff", "-o", self.path("x.o")]
+                result = subprocess.run(windres, capture_output=True, text=True, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stderr)
 
 
