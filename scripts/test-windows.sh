@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (presets win32-i686, the deliverables, and win32-x86_64), checks
+# the 32-bit executables, and runs the end-to-end tests on the 64-bit build under Wine (32-bit
+# code cannot run on this machine). Installs what it needs from scripts/packages/win32.txt.
+# Closes with "N passed, N failed"; exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+passed=0
+failed=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "PASS $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    failed=$((failed + 1))
+    return 1
+  fi
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+install_packages() {
+  if [ -x scripts/install-deps.sh ]; then
+    scripts/install-deps.sh win32
+    return
+  fi
+  local missing=()
+  while read -r pkg _; do
+    case "$pkg" in '' | '#'*) continue ;; esac
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done <scripts/packages/win32.txt
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -- -j2
+}
+
+# A 32-bit GUI program, stripped, that needs no DLL beyond the system's and carries its
+# resources: the layouts, the icon, the version information and the manifest.
+deliverable() {
+  local exe=$1
+  shift
+  local dump
+  dump=$(i686-w64-mingw32-objdump -p "$exe") || return 1
+  grep -q "^Magic.*010b" <<<"$dump" || { echo "  not a 32-bit executable"; return 1; }
+  grep -q "^Subsystem.*(Windows GUI)" <<<"$dump" || { echo "  not a GUI program"; return 1; }
+  local dll bad=0
+  for dll in $(awk '/DLL Name:/ {print toupper($3)}' <<<"$dump"); do
+    case "$dll" in
+      KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+      *) echo "  needs $dll"; bad=1 ;;
+    esac
+  done
+  [ "$bad" -eq 0 ] || return 1
+  if i686-w64-mingw32-objdump -h "$exe" | grep -q "\.debug"; then echo "  not stripped"; return 1; fi
+  local resources
+  resources=$(i686-w64-mingw32-windres --input "$exe" --output-format=rc 2>/dev/null) || return 1
+  local want
+  for want in "$@" '"MAINICON"' 'Type: version' 'Type: 24'; do
+    grep -q "$want" <<<"$resources" || { echo "  no resource $want"; return 1; }
+  done
+  echo "  $(stat -c %s "$exe") bytes"
+}
+
+check "packages from scripts/packages/win32.txt" install_packages || finish
+check "build win32-i686" build win32-i686
+check "build win32-x86_64" build win32-x86_64
+
+bin32=build/win32-i686/bin
+if [ -f "$bin32/Tumbrik.exe" ] && [ -f "$bin32/Lorvane_1.exe" ]; then
+  check "Tumbrik.exe (i686) is a self-contained program" deliverable "$bin32/Tumbrik.exe" '"TFORM1"' '"TFORM2"'
+  check "Lorvane_1.exe (i686) is a self-contained program" deliverable "$bin32/Lorvane_1.exe" '"TMAINFORM"'
+else
+  check "i686 executables built" false
+fi
+
+bin64=build/win32-x86_64/bin
+if [ -f "$bin64/Tumbrik.exe" ] && [ -f "$bin64/Lorvane_1.exe" ]; then
+  log=$(mktemp)
+  python3 tests/e2e/wine/run_e2e.py "$bin64" build/win32-x86_64/wine-e2e 2>&1 | tee "$log"
+  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  rm -f "$log"
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(cut -d' ' -f1 <<<"$summary")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$summary")))
+  else
+    check "Wine end-to-end tests ran to the end" false
+  fi
+else
+  check "x86_64 executables built for the Wine tests" false
+fi
+finish

@@ -1,0 +1,259 @@
+"""A throw-away desktop for the Windows programs: Xvfb, openbox and a fresh Wine prefix.
+
+Everything here waits for conditions by polling with generous time limits; nothing relies on a
+fixed pause to be in sync with the program.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+WINE_CANDIDATES = ("wine64", "/usr/lib/wine/wine64", "wine")
+WINESERVER_CANDIDATES = ("wineserver64", "/usr/lib/wine/wineserver64", "wineserver", "/usr/lib/wine/wineserver")
+
+
+class TestFailure(Exception):
+    pass
+
+
+def find_tool(candidates):
+    for c in candidates:
+        path = shutil.which(c)
+        if path:
+            return path
+    raise TestFailure("none of %s is installed" % ", ".join(candidates))
+
+
+def wait_for(what, condition, timeout=20.0, interval=0.05):
+    """Polls condition until it returns something true; that value is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Image:
+    """An RGB picture from a PPM (P6) file."""
+
+    def __init__(self, data):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise TestFailure("unexpected screenshot format %r" % fields[:4])
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:pos + 1 + 3 * self.width * self.height]
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def background(self):
+        """The most common colour: the window's face."""
+        counts = {}
+        for i in range(0, len(self.pixels), 3 * 7):
+            c = bytes(self.pixels[i:i + 3])
+            counts[c] = counts.get(c, 0) + 1
+        return tuple(max(counts, key=counts.get))
+
+    def bounds(self, region=None, background=None, tolerance=10):
+        """The box (left, top, right, bottom), exclusive, of pixels unlike the background."""
+        bg = background or self.background()
+        x0, y0, x1, y1 = region or (0, 0, self.width, self.height)
+        x1, y1 = min(x1, self.width), min(y1, self.height)
+        left = top = None
+        right = bottom = -1
+        for y in range(y0, y1):
+            row = 3 * y * self.width
+            for x in range(x0, x1):
+                i = row + 3 * x
+                p = self.pixels[i:i + 3]
+                if abs(p[0] - bg[0]) > tolerance or abs(p[1] - bg[1]) > tolerance or abs(p[2] - bg[2]) > tolerance:
+                    left = x if left is None else min(left, x)
+                    top = y if top is None else top
+                    right = max(right, x)
+                    bottom = y
+        if left is None:
+            return None
+        return (left, top, right + 1, bottom + 1)
+
+    def count(self, region, predicate):
+        x0, y0, x1, y1 = region
+        n = 0
+        for y in range(max(y0, 0), min(y1, self.height)):
+            for x in range(max(x0, 0), min(x1, self.width)):
+                if predicate(self.at(x, y)):
+                    n += 1
+        return n
+
+
+def luminance(p):
+    return (299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000
+
+
+class Desktop:
+    """Xvfb + openbox + one Wine prefix for the whole run."""
+
+    def __init__(self, work_dir):
+        self.work_dir = work_dir
+        self.wine = find_tool(WINE_CANDIDATES)
+        self.wineserver = find_tool(WINESERVER_CANDIDATES)
+        self.procs = []
+        self.env = dict(os.environ)
+
+    def __enter__(self):
+        os.makedirs(self.work_dir, exist_ok=True)
+        # Xvfb picks a free display itself: other sessions may hold the usual numbers.
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(xvfb)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            display = f.readline().strip()
+        if not display:
+            raise TestFailure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + display
+        self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL))
+        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run_out(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), timeout=30)
+
+        prefix = os.path.join(self.work_dir, "prefix")
+        shutil.rmtree(prefix, ignore_errors=True)
+        self.env.update({
+            "WINEPREFIX": prefix,
+            "WINEDEBUG": "-all",
+            "WINEARCH": "win64",
+            # No offers to install the .NET and HTML engines into the new prefix.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        })
+        started = time.monotonic()
+        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300, check=False)
+        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=300, check=False)
+        self.prefix_seconds = time.monotonic() - started
+        # A server that stays up between programs keeps each start short.
+        self.procs.append(subprocess.Popen([self.wineserver, "-p", "-f"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+    # --- X helpers ---
+
+    def run_out(self, args, check=False):
+        r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=60)
+        if check and r.returncode != 0:
+            raise TestFailure("%s failed: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout
+
+    def xdotool(self, *args):
+        return self.run_out(["xdotool"] + [str(a) for a in args], check=True)
+
+    def find_window(self, name, timeout=30):
+        """The X window showing the Win32 window with this caption (its client area)."""
+        def search():
+            out = self.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name])
+            ids = out.split()
+            return ids[0] if ids else None
+        return wait_for("a window named %r" % name, search, timeout=timeout)
+
+    def window_gone(self, window):
+        return "IsViewable" not in self.run_out(["xwininfo", "-id", window])
+
+    def geometry(self, window):
+        """Absolute position and size of an X window."""
+        out = self.run_out(["xwininfo", "-id", window], check=True)
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def parent(self, window):
+        out = self.run_out(["xwininfo", "-tree", "-id", window], check=True)
+        for line in out.splitlines():
+            if "Parent window id:" in line:
+                return line.split(":")[1].split()[0]
+        raise TestFailure("no parent window for " + window)
+
+    def prop(self, window, name):
+        return self.run_out(["xprop", "-id", window, name])
+
+    def shot(self, window):
+        data = subprocess.run(["import", "-silent", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
+                              capture_output=True, timeout=60).stdout
+        if not data:
+            raise TestFailure("no screenshot of window " + window)
+        return Image(data)
+
+    def shot_root(self):
+        return self.shot("root")
+
+    def move_pointer(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y):
+        self.move_pointer(x, y)
+        self.xdotool("click", 1)
+
+    def activate(self, window):
+        self.xdotool("windowactivate", window)
+        wait_for("window %s to be active" % window,
+                 lambda: self.run_out(["xdotool", "getactivewindow"]).strip() == str(int(window, 0)))
+
+    def key(self, window, *keys):
+        self.activate(window)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+
+class Program:
+    """One run of a Windows program under Wine."""
+
+    def __init__(self, desktop, exe):
+        self.desktop = desktop
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([desktop.wine, exe], env=desktop.env, stdout=self.log, stderr=self.log)
+
+    def exit_code(self, timeout=30):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the program is still running %.0f s later" % timeout)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()

@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Windows programs under Wine on a virtual display.
+
+    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME]
+
+BIN_DIR holds Tumbrik.exe and Lorvane_1.exe (the x86_64 build: 32-bit code cannot run here).
+The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
+line per test and closes with "N passed, N failed"; exits non-zero on any failure. WORK_DIR
+(default BIN_DIR/../wine-e2e) holds the fresh Wine prefix, removed after a clean run unless
+KEEP_WINE_PREFIX is set.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import time
+import traceback
+
+from desktop import Desktop, Program, TestFailure, luminance, wait_for
+
+# --- Tumbrik ---
+
+CELLS = [((cell % 3) * 100 + 10, (cell // 3) * 50 + 10) for cell in range(9)]
+JUMPER_SIZE = (80, 30)
+# Every cell lies above this line; the exit button lies below it.
+JUMPER_REGION = (0, 0, 300, 150)
+EXIT_BUTTON = (110, 160, 80, 30)
+
+
+def jumper(desk, window):
+    """(left, top, image) of the jumping button if it is fully drawn, else None."""
+    img = desk.shot(window)
+    box = img.bounds(JUMPER_REGION)
+    if not box:
+        return None
+    left, top, right, bottom = box
+    if (right - left, bottom - top) != JUMPER_SIZE:
+        return None  # caught mid-repaint
+    return left, top, img
+
+
+def dark_pixels(img, left, top):
+    """Pixels of text drawn in the enabled colour inside a button."""
+    inner = (left + 3, top + 3, left + JUMPER_SIZE[0] - 3, top + JUMPER_SIZE[1] - 3)
+    return img.count(inner, lambda p: luminance(p) < 60)
+
+
+def text_width(img, left, top):
+    inner = (left + 3, top + 3, left + JUMPER_SIZE[0] - 3, top + JUMPER_SIZE[1] - 3)
+    face = img.at(left + JUMPER_SIZE[0] // 2, top + 4)
+    box = img.bounds(inner, background=face, tolerance=40)
+    return box[2] - box[0] if box else 0
+
+
+def start_tumbrik(desk, bin_dir):
+    prog = Program(desk, os.path.join(bin_dir, "Tumbrik.exe"))
+    window = desk.find_window("Form1")
+    return prog, window
+
+
+def test_tumbrik_window_and_taskbar(desk, bin_dir):
+    prog, window = start_tumbrik(desk, bin_dir)
+    try:
+        x, y, w, h = desk.geometry(window)
+        if (w, h) != (300, 200):
+            raise TestFailure("Form1's client area is %dx%d, expected 300x200" % (w, h))
+        # The task bar shows the application's title: its hidden owner window has it, and
+        # Form1 itself stays off the task bar.
+        owner = desk.prop(window, "WM_TRANSIENT_FOR").split()[-1]
+        if '"Tumbrik"' not in desk.prop(owner, "WM_NAME"):
+            raise TestFailure("Form1's owner is not titled Tumbrik: " + desk.prop(owner, "WM_NAME"))
+        if "SKIP_TASKBAR" in desk.prop(owner, "_NET_WM_STATE"):
+            raise TestFailure("the application window is kept off the task bar")
+        if "SKIP_TASKBAR" not in desk.prop(window, "_NET_WM_STATE"):
+            raise TestFailure("Form1 has a task-bar button of its own")
+        # The exit button is drawn where the layout puts it, and the jumper appears later.
+        img = desk.shot(window)
+        ex, ey, ew, eh = EXIT_BUTTON
+        if img.bounds((0, 152, 300, 200)) != (ex, ey, ex + ew, ey + eh):
+            raise TestFailure("exit button at %s, expected %s" % (img.bounds((0, 152, 300, 200)), EXIT_BUTTON))
+    finally:
+        prog.stop()
+
+
+def test_tumbrik_button_jumps_between_cells(desk, bin_dir):
+    prog, window = start_tumbrik(desk, bin_dir)
+    try:
+        shown_at = time.monotonic()
+        first = wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+        delay = time.monotonic() - shown_at
+        seen = []
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and len(set(seen)) < 3:
+            found = jumper(desk, window)
+            if found:
+                seen.append(found[:2])
+            time.sleep(0.1)
+        for pos in [first[:2]] + seen:
+            if pos not in CELLS:
+                raise TestFailure("jumping button at %s, not at a grid cell" % (pos,))
+        if len(set(seen)) < 2:
+            raise TestFailure("the button stayed at %s" % (seen[:1],))
+        return "appeared %.1f s after the window, seen at %d cells" % (delay, len(set(seen)))
+    finally:
+        prog.stop()
+
+
+def test_tumbrik_click_then_enter(desk, bin_dir):
+    prog, window = start_tumbrik(desk, bin_dir)
+    try:
+        wx, wy, _, _ = desk.geometry(window)
+        first = wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+        enabled_text = text_width(first[2], first[0], first[1])
+        if dark_pixels(first[2], first[0], first[1]) == 0:
+            raise TestFailure("the jumping button's caption is not drawn in the text colour")
+        # The button may move between the screenshot and the click: aim again until it is hit.
+        after = None
+        misses = 0
+        for attempt in range(10):
+            left, top, _ = wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+            desk.click(wx + left + 40, wy + top + 15)
+
+            def outcome():
+                found = jumper(desk, window)
+                if not found:
+                    return None
+                if found[:2] != (left, top):
+                    return "missed"
+                return found if dark_pixels(found[2], left, top) == 0 else None
+            try:
+                after = wait_for("the click to take effect", outcome, timeout=1.5)
+            except TestFailure:
+                after = None
+            if after and after != "missed":
+                break
+            misses += 1
+        else:
+            raise TestFailure("no click landed on the jumping button")
+        left, top, img = after
+        if text_width(img, left, top) >= enabled_text:
+            raise TestFailure("the caption did not change to the shorter 'Готово!'")
+        # Greyed and still: the timer has stopped.
+        stop_deadline = time.monotonic() + 1.6
+        while time.monotonic() < stop_deadline:
+            again = jumper(desk, window)
+            if again and again[:2] != (left, top):
+                raise TestFailure("the button moved on after the click: %s -> %s" % ((left, top), again[:2]))
+            time.sleep(0.1)
+        # The clicked button lost the focus when it was disabled: Enter goes to the default one.
+        desk.key(window, "Return")
+        code = prog.exit_code()
+        if code != 0:
+            raise TestFailure("exit code %d" % code)
+        return "%d missed clicks before the hit" % misses
+    finally:
+        prog.stop()
+
+
+def test_tumbrik_keys_close(desk, bin_dir):
+    """Each way of closing the program from the keyboard or the frame, in a run of its own."""
+    cases = [
+        ("Enter on the focused default button", ["Return"]),
+        ("Space on the focused button", ["space"]),
+        ("Tab skips the jumper, then Space", ["Tab", "space"]),
+        ("Alt+F4", ["alt+F4"]),
+        ("the close box", None),
+    ]
+    for label, keys in cases:
+        prog, window = start_tumbrik(desk, bin_dir)
+        try:
+            # Once the jumper is visible a Tab could wrongly land on it.
+            wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+            if keys:
+                desk.key(window, *keys)
+            else:
+                click_close_box(desk, window)
+            code = prog.exit_code()
+            if code != 0:
+                raise TestFailure("%s: exit code %d" % (label, code))
+        except TestFailure as e:
+            raise TestFailure("%s: %s" % (label, e))
+        finally:
+            prog.stop()
+    return "%d ways" % len(cases)
+
+
+def click_close_box(desk, window):
+    """Clicks the rightmost button of the window manager's title bar: the close box."""
+    fx, fy, fw, _ = desk.geometry(desk.parent(window))
+    cy = desk.geometry(window)[1]
+    img = desk.shot_root()
+    found = None
+    for y in range(fy + 2, cy - 2):
+        # The title bar's colour on this row, left of its buttons and right of its text.
+        face = img.at(fx + fw * 3 // 4, y)
+        box = img.bounds((fx + fw - 18, y, fx + fw - 2, y + 1), background=face, tolerance=40)
+        if box:
+            found = box if not found else (min(found[0], box[0]), found[1], max(found[2], box[2]), box[3])
+    if not found:
+        raise TestFailure("no close box found in the title bar")
+    desk.click((found[0] + found[2]) // 2, (found[1] + found[3]) // 2)
+
+
+# --- Lorvane_1 ---
+
+RUNAWAY_SIZE = (60, 20)
+
+
+def directions():
+    """The generator's draws of Random(4) from its unseeded state: 0 right, 1 left, 2 down, 3 up."""
+    state = 0
+    while True:
+        state = (state * 134775813 + 1) % 2**32
+        yield (state * 4) >> 32
+
+
+def step(pos, direction, outer):
+    left, top = pos
+    w, h = RUNAWAY_SIZE
+    left += {0: w, 1: -w}.get(direction, 0)
+    top += {2: h, 3: -h}.get(direction, 0)
+    left = max(left, 0)
+    if outer[0] is not None and left + w > outer[0]:
+        left = outer[0] - w
+    top = max(top, 0)
+    if outer[1] is not None and top + h > outer[1]:
+        top = outer[1] - h
+    return left, top
+
+
+def runaway(desk, window):
+    """(left, top) of the runaway button; a button cut off at the right or bottom still shows
+    its top-left corner."""
+    img = desk.shot(window)
+    box = img.bounds()
+    if not box:
+        return None
+    left, top, right, bottom = box
+    cut = right == img.width or bottom == img.height
+    if (right - left, bottom - top) != RUNAWAY_SIZE and not cut:
+        return None  # caught mid-repaint
+    return left, top
+
+
+def start_lorvane(desk, bin_dir):
+    prog = Program(desk, os.path.join(bin_dir, "Lorvane_1.exe"))
+    window = desk.find_window("MainForm")
+    return prog, window
+
+
+def poke(desk, window, pos, i):
+    """Puts the pointer on the button at pos: one movement over it."""
+    wx, wy, cw, ch = desk.geometry(window)
+    # A different point each time: a pointer that does not move is no movement.
+    nudge = i % 3 - 1
+    desk.move_pointer(wx + pos[0] + min(RUNAWAY_SIZE[0], cw - pos[0]) // 2 + nudge,
+                      wy + pos[1] + min(RUNAWAY_SIZE[1], ch - pos[1]) // 2 + nudge)
+
+
+def leave(desk, window, pos):
+    """Takes the pointer to a corner of the window away from the button."""
+    wx, wy, cw, ch = desk.geometry(window)
+    for x, y in ((2, 2), (cw - 3, ch - 3), (cw - 3, 2), (2, ch - 3)):
+        if not (pos[0] <= x < pos[0] + RUNAWAY_SIZE[0] and pos[1] <= y < pos[1] + RUNAWAY_SIZE[1]):
+            desk.move_pointer(wx + x, wy + y)
+            return
+
+
+def chase(desk, window, pos, count, outer, draws):
+    """Puts the pointer on the button count times; each time the button must make the next move
+    of the fixed sequence. Returns the last position."""
+    for i in range(count):
+        d = next(draws)
+        expected = step(pos, d, outer)
+        poke(desk, window, pos, i)
+        if expected != pos:
+            wait_for("move %d (%s) from %s to %s" % (i + 1, "RLDU"[d], pos, expected),
+                     lambda: runaway(desk, window) == expected, timeout=10)
+        # A move that the clamp cancels shows nothing; the next one, in order after it, does.
+        leave(desk, window, expected)
+        pos = expected
+    return pos
+
+
+def test_lorvane_moves_in_fixed_sequence(desk, bin_dir):
+    prog, window = start_lorvane(desk, bin_dir)
+    try:
+        _, _, w, h = desk.geometry(window)
+        if (w, h) != (550, 352):
+            raise TestFailure("client area %dx%d, expected 550x352 (688x440 at 120 dpi on 96 dpi)" % (w, h))
+        start = wait_for("the button", lambda: runaway(desk, window), timeout=10)
+        if start != (198, 115):
+            raise TestFailure("button at %s, expected (198, 115)" % (start,))
+        # Far from every edge: no clamping in these moves.
+        pos = chase(desk, window, start, 10, (None, None), directions())
+        # Pointer movement over the window itself moves nothing.
+        wx, wy, _, _ = desk.geometry(window)
+        for x, y in ((500, 300), (510, 320), (20, 330)):
+            desk.move_pointer(wx + x, wy + y)
+        if runaway(desk, window) != pos:
+            raise TestFailure("the button moved without the pointer on it")
+        return "10 moves R,R,U,R,L,D,L,R,L,L"
+    finally:
+        prog.stop()
+
+
+def test_lorvane_clamps_to_new_outer_size(desk, bin_dir):
+    prog, window = start_lorvane(desk, bin_dir)
+    try:
+        start = wait_for("the button", lambda: runaway(desk, window), timeout=10)
+        draws = directions()
+
+        def resize(client_w, client_h):
+            desk.xdotool("windowsize", window, client_w, client_h)
+            wait_for("the window at %dx%d" % (client_w, client_h),
+                     lambda: desk.geometry(window)[2:] == (client_w, client_h))
+
+        # Narrower than the button's first step to the right (198 + 60 + 60 > 300): the move
+        # stops at the window's outer right edge, the client width plus a frame the test cannot
+        # see and so measures.
+        resize(300, 200)
+        if next(draws) != 0:
+            raise TestFailure("the sequence does not start to the right")
+        poke(desk, window, start, 0)
+        pos = wait_for("the first move", lambda: (lambda p: p if p and p != start else None)(runaway(desk, window)),
+                       timeout=10)
+        leave(desk, window, pos)
+        fw = pos[0] + RUNAWAY_SIZE[0] - 300
+        if pos[1] != start[1] or not 0 < fw <= 20:
+            raise TestFailure("the first move ended at %s: a frame width of %d, expected the window's outer "
+                              "width (client 300 plus a frame of 1 to 20 pixels)" % (pos, fw))
+        # Wider by 20: the next move, right again, ends 20 pixels further on.
+        resize(320, 200)
+        pos = chase(desk, window, pos, 1, (320 + fw, None), draws)
+        return "frame width %d; the right edge followed the resize to %d" % (fw, pos[0] + RUNAWAY_SIZE[0])
+    finally:
+        prog.stop()
+
+
+def test_lorvane_keys_close(desk, bin_dir):
+    for key in ("space", "Return"):
+        prog, window = start_lorvane(desk, bin_dir)
+        try:
+            wait_for("the button", lambda: runaway(desk, window), timeout=10)
+            desk.key(window, key)
+            code = prog.exit_code()
+            if code != 0:
+                raise TestFailure("%s: exit code %d" % (key, code))
+        finally:
+            prog.stop()
+    return "Space and Enter"
+
+
+TESTS = [
+    test_tumbrik_window_and_taskbar,
+    test_tumbrik_button_jumps_between_cells,
+    test_tumbrik_click_then_enter,
+    test_tumbrik_keys_close,
+    test_lorvane_moves_in_fixed_sequence,
+    test_lorvane_clamps_to_new_outer_size,
+    test_lorvane_keys_close,
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bin_dir")
+    parser.add_argument("work_dir", nargs="?")
+    parser.add_argument("-k", dest="only", help="run only tests whose name contains this")
+    args = parser.parse_args()
+    bin_dir = os.path.abspath(args.bin_dir)
+    work_dir = os.path.abspath(args.work_dir or os.path.join(bin_dir, "..", "wine-e2e"))
+    tests = [t for t in TESTS if not args.only or args.only in t.__name__]
+
+    passed = failed = 0
+    with Desktop(work_dir) as desk:
+        print("wine prefix ready in %.1f s" % desk.prefix_seconds, flush=True)
+        for test in tests:
+            started = time.monotonic()
+            try:
+                note = test(desk, bin_dir)
+                passed += 1
+                print("PASS %s (%.1f s)%s" % (test.__name__, time.monotonic() - started,
+                                              ": " + note if note else ""), flush=True)
+            except Exception as e:  # a failing test must not stop the others
+                failed += 1
+                print("FAIL %s (%.1f s): %s" % (test.__name__, time.monotonic() - started, e), flush=True)
+                if not isinstance(e, TestFailure):
+                    traceback.print_exc()
+    if not failed and not os.environ.get("KEEP_WINE_PREFIX"):
+        shutil.rmtree(work_dir, ignore_errors=True)  # hundreds of megabytes; kept after a failure
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not tests else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
