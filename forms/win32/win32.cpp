@@ -169,8 +169,8 @@ Desktop::Button::Button(Window& window, TButton& button, int id) : window_(windo
   if (!button.Enabled()) style |= WS_DISABLED;
   if (button.TabStop()) style |= WS_TABSTOP;
   const TRect& b = button.BoundsRect();
-  hwnd_ = CreateWindowExW(0, L"BUTTON", Widen(button.Caption()).c_str(), style, b.Left, b.Top, b.Width, b.Height,
-                          window.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  hwnd_ = CreateWindowExW(0, L"BUTTON", Widen(button.Caption()).c_str(), style, b.Left, b.Top, b.Width,
+                          b.Height, window.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           window.Desk().instance_, nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(window.Font()), FALSE);
   SetWindowSubclass(hwnd_, &Button::Proc, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -229,9 +229,9 @@ Desktop::Window::Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
   background_ = CreateSolidBrush(ToColorRef(desk.ResolveColor(form.Color)));
 
   const RECT outer = FrameFor(form.ClientWidth(), form.ClientHeight());
-  hwnd_ = CreateWindowExW(exStyle_, kFormClass, Widen(form.Caption()).c_str(), style_, form.Left(), form.Top(),
-                          outer.right - outer.left, outer.bottom - outer.top, desk.ApplicationWindow(), nullptr,
-                          desk.instance_, this);
+  hwnd_ = CreateWindowExW(exStyle_, kFormClass, Widen(form.Caption()).c_str(), style_, form.Left(),
+                          form.Top(), outer.right - outer.left, outer.bottom - outer.top,
+                          desk.ApplicationWindow(), nullptr, desk.instance_, this);
   if (!hwnd_) throw std::runtime_error("cannot create the window " + form.Name);
   desk_.windows_[hwnd_] = this;
   // The system may give the frame another size than predicted (themes, density): the client
@@ -312,14 +312,18 @@ void Desktop::Window::Paint(HDC dc) const {
     if (!shape->Visible()) continue;
     const TPen& pen = *shape->Pen();
     const TBrush& brush = *shape->Brush();
-    HPEN hpen = pen.Style() == psClear ? nullptr
-                                       : CreatePen(PS_INSIDEFRAME, pen.Width(), ToColorRef(desk_.ResolveColor(pen.Color())));
-    HBRUSH hbrush = brush.Style() == bsClear ? nullptr : CreateSolidBrush(ToColorRef(desk_.ResolveColor(brush.Color())));
+    HPEN hpen = pen.Style() == psClear
+                    ? nullptr
+                    : CreatePen(PS_INSIDEFRAME, pen.Width(), ToColorRef(desk_.ResolveColor(pen.Color())));
+    HBRUSH hbrush =
+        brush.Style() == bsClear ? nullptr : CreateSolidBrush(ToColorRef(desk_.ResolveColor(brush.Color())));
     HGDIOBJ oldPen = SelectObject(dc, hpen ? static_cast<HGDIOBJ>(hpen) : GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, hbrush ? static_cast<HGDIOBJ>(hbrush) : GetStockObject(NULL_BRUSH));
     const RECT r = ToRect(shape->FigureRect());
-    if (shape->Shape() == stEllipse || shape->Shape() == stCircle) Ellipse(dc, r.left, r.top, r.right, r.bottom);
-    else Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    if (shape->Shape() == stEllipse || shape->Shape() == stCircle)
+      Ellipse(dc, r.left, r.top, r.right, r.bottom);
+    else
+      Rectangle(dc, r.left, r.top, r.right, r.bottom);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     if (hpen) DeleteObject(hpen);
@@ -334,7 +338,8 @@ LRESULT CALLBACK Desktop::Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  if (auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) return self->Handle(msg, wp, lp);
+  if (auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+    return self->Handle(msg, wp, lp);
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -398,9 +403,16 @@ LRESULT Desktop::Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case WM_CLOSE:
-      form_.CloseRequested();
-      return 0;
+    case WM_GETMINMAXINFO:
+      // A fixed frame holds exactly the layout's client area, however small: the system's
+      // least tracking size would otherwise widen a narrow window.
+      if (form_.BorderStyle != bsSizeable) {
+        const RECT frame = FrameFor(0, 0);
+        reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+      }
+      break;
+    case WM_CLOSE: form_.CloseRequested(); return 0;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -439,8 +451,8 @@ Desktop::Desktop(HINSTANCE instance) : instance_(instance) {
 
   icon_ = LoadIconW(instance_, L"MAINICON");
   if (icon_) {
-    smallIcon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageW(
+        instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   } else {
     icon_ = LoadIconW(nullptr, IDI_APPLICATION);
   }
@@ -473,8 +485,8 @@ HWND Desktop::ApplicationWindow() {
   const std::wstring title = Widen(Application ? Application->Title() : std::string());
   appWindow_ = CreateWindowExW(0, kApplicationClass, title.c_str(),
                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                               nullptr, instance_, nullptr);
+                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                               nullptr, nullptr, instance_, nullptr);
   return appWindow_;
 }
 
@@ -513,7 +525,8 @@ bool Desktop::PointerMoved(HWND hwnd, LPARAM lp) {
 std::unique_ptr<WindowPeer> Desktop::MakeWindow(TForm& form) { return std::make_unique<Window>(*this, form); }
 
 std::unique_ptr<TimerPeer> Desktop::StartTimer(Integer intervalMs, std::function<void()> tick) {
-  const UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(std::max(intervalMs, Integer{1})), &Desktop::TimerProc);
+  const UINT_PTR id =
+      SetTimer(nullptr, 0, static_cast<UINT>(std::max(intervalMs, Integer{1})), &Desktop::TimerProc);
   if (!id) throw std::runtime_error("no timer left");
   timers_[id] = std::move(tick);
   return std::make_unique<Timer>(*this, id);

@@ -166,6 +166,13 @@ class Desktop:
                     p.kill()
                     p.wait()
 
+    def set_dpi(self, dpi):
+        """The screen density that programs started from now on see."""
+        r = subprocess.run([self.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                            "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, capture_output=True, timeout=120)
+        if r.returncode != 0:
+            raise TestFailure("cannot set the density to %d" % dpi)
+
     # --- X helpers ---
 
     def run_out(self, args, check=False):
@@ -218,8 +225,16 @@ class Desktop:
     def shot_root(self):
         return self.shot("root")
 
+    def pointer(self):
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
     def move_pointer(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        # Not "mousemove --sync": it waits for a movement that never comes when the pointer is
+        # there already.
+        self.xdotool("mousemove", x, y)
+        wait_for("the pointer at %d,%d" % (x, y), lambda: self.pointer() == (x, y))
 
     def click(self, x, y):
         self.move_pointer(x, y)
@@ -240,6 +255,9 @@ class Program:
 
     def __init__(self, desktop, exe):
         self.desktop = desktop
+        # The pointer waits in a corner where no window opens: a window that appears under it
+        # would see it arrive.
+        desktop.move_pointer(1023, 767)
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([desktop.wine, exe], env=desktop.env, stdout=self.log, stderr=self.log)
 

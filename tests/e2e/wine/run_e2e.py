@@ -19,6 +19,18 @@ import traceback
 
 from desktop import Desktop, Program, TestFailure, luminance, wait_for
 
+# What the frame lets the user do, as Wine tells the window manager (Motif hints).
+MWM_RESIZE, MWM_MOVE, MWM_MINIMIZE, MWM_MAXIMIZE, MWM_CLOSE = 2, 4, 8, 16, 32
+
+
+def check_frame(desk, window, expected):
+    fields = desk.prop(window, "_MOTIF_WM_HINTS").split("=")[-1].split(",")
+    functions = int(fields[1], 0) if len(fields) > 1 else None
+    if functions != expected:
+        raise TestFailure("frame functions %s, expected %#x" % (functions if functions is None else hex(functions),
+                                                                   expected))
+
+
 # --- Tumbrik ---
 
 CELLS = [((cell % 3) * 100 + 10, (cell // 3) * 50 + 10) for cell in range(9)]
@@ -65,6 +77,8 @@ def test_tumbrik_window_and_taskbar(desk, bin_dir):
         x, y, w, h = desk.geometry(window)
         if (w, h) != (300, 200):
             raise TestFailure("Form1's client area is %dx%d, expected 300x200" % (w, h))
+        # A fixed frame with minimise and maximise boxes.
+        check_frame(desk, window, MWM_MOVE | MWM_MINIMIZE | MWM_MAXIMIZE | MWM_CLOSE)
         # The task bar shows the application's title: its hidden owner window has it, and
         # Form1 itself stays off the task bar.
         owner = desk.prop(window, "WM_TRANSIENT_FOR").split()[-1]
@@ -229,7 +243,7 @@ def step(pos, direction, outer):
     return left, top
 
 
-def runaway(desk, window):
+def runaway(desk, window, size=RUNAWAY_SIZE):
     """(left, top) of the runaway button; a button cut off at the right or bottom still shows
     its top-left corner."""
     img = desk.shot(window)
@@ -238,7 +252,7 @@ def runaway(desk, window):
         return None
     left, top, right, bottom = box
     cut = right == img.width or bottom == img.height
-    if (right - left, bottom - top) != RUNAWAY_SIZE and not cut:
+    if (right - left, bottom - top) != size and not cut:
         return None  # caught mid-repaint
     return left, top
 
@@ -289,6 +303,7 @@ def test_lorvane_moves_in_fixed_sequence(desk, bin_dir):
         _, _, w, h = desk.geometry(window)
         if (w, h) != (550, 352):
             raise TestFailure("client area %dx%d, expected 550x352 (688x440 at 120 dpi on 96 dpi)" % (w, h))
+        check_frame(desk, window, MWM_RESIZE | MWM_MOVE | MWM_MINIMIZE | MWM_MAXIMIZE | MWM_CLOSE)
         start = wait_for("the button", lambda: runaway(desk, window), timeout=10)
         if start != (198, 115):
             raise TestFailure("button at %s, expected (198, 115)" % (start,))
@@ -352,6 +367,79 @@ def test_lorvane_keys_close(desk, bin_dir):
     return "Space and Enter"
 
 
+def test_windows_scale_with_density(desk, bin_dir):
+    """At 120 dpi the runaway window keeps its layout's pixels and the 96-dpi one grows."""
+    cases = [
+        # program, window, client size, region to search, a button's bounds
+        ("Lorvane_1.exe", "MainForm", (688, 440), None, (248, 144, 75, 25)),
+        ("Tumbrik.exe", "Form1", (375, 250), (0, 190, 375, 250), (138, 200, 100, 38)),
+    ]
+    desk.set_dpi(120)
+    try:
+        for exe, name, client, region, button in cases:
+            prog = Program(desk, os.path.join(bin_dir, exe))
+            try:
+                window = desk.find_window(name)
+                size = desk.geometry(window)[2:]
+                if size != client:
+                    raise TestFailure("%s at 120 dpi: client area %s, expected %s" % (name, size, client))
+                x, y, w, h = button
+                wait_for("%s's button at %s" % (name, button),
+                         lambda: desk.shot(window).bounds(region) == (x, y, x + w, y + h), timeout=10)
+            finally:
+                prog.stop()
+    finally:
+        desk.set_dpi(96)
+    return "both windows"
+
+
+# --- Shapes: the traffic-light window ---
+
+LAMPS = [  # left, top, side and the colour the lamp lights with
+    (25, 8, 61, (255, 0, 0)),
+    (25, 88, 61, (255, 255, 0)),
+    (25, 168, 61, (0, 255, 0)),
+]
+
+
+def lamp_colours(desk, window):
+    """The colour at the centre of each lamp and on the top of its outline."""
+    img = desk.shot(window)
+    return ([img.at(x + side // 2, y + side // 2) for x, y, side, _ in LAMPS],
+            [img.at(x + side // 2, y) for x, y, side, _ in LAMPS], img.background())
+
+
+def test_traffic_light_shapes_follow_pointer(desk, bin_dir):
+    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TrafficLight.exe")
+    prog = Program(desk, exe)
+    try:
+        window = desk.find_window("Светофор")
+        wx, wy, w, h = desk.geometry(window)
+        if (w, h) != (112, 273):
+            raise TestFailure("client area %dx%d, expected 112x273" % (w, h))
+        check_frame(desk, window, MWM_MOVE | MWM_CLOSE)  # fixed, only a close box
+        centres, outlines, face = lamp_colours(desk, window)
+        if outlines != [colour for *_, colour in LAMPS]:
+            raise TestFailure("lamp outlines %s, expected the pen colours" % outlines)
+        if centres != [face] * 3:
+            raise TestFailure("lamps filled %s before the pointer came: expected clear" % centres)
+        # The pointer strictly inside a lamp lights that lamp only; elsewhere all are clear.
+        cases = [(i, (x + side // 2, y + side // 2)) for i, (x, y, side, _) in enumerate(LAMPS)]
+        cases += [(None, (3, 3)), (None, (LAMPS[0][0] + 4, LAMPS[0][1] + 4))]
+        for lit, (px, py) in cases:
+            desk.move_pointer(wx + px, wy + py)
+            want = [LAMPS[i][3] if i == lit else face for i in range(3)]
+            wait_for("lamps %s with the pointer at %s" % (want, (px, py)),
+                     lambda: lamp_colours(desk, window)[0] == want, timeout=10)
+        click_close_box(desk, window)
+        code = prog.exit_code()
+        if code != 0:
+            raise TestFailure("close box: exit code %d" % code)
+        return "%d pointer positions" % len(cases)
+    finally:
+        prog.stop()
+
+
 TESTS = [
     test_tumbrik_window_and_taskbar,
     test_tumbrik_button_jumps_between_cells,
@@ -360,6 +448,8 @@ TESTS = [
     test_lorvane_moves_in_fixed_sequence,
     test_lorvane_clamps_to_new_outer_size,
     test_lorvane_keys_close,
+    test_traffic_light_shapes_follow_pointer,
+    test_windows_scale_with_density,
 ]
 
 
