@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Runs every benchmark on the Linux desktop build (release preset) and prints a table: each
+# figure beside the floor measured in the same run (a bare Xlib program painting the same two
+# buttons), the target, and pass or miss. Runs under its own Xvfb and openbox.
+#   bench/run.sh            the full run (about 4 minutes; exits 1 if a target is missed)
+#   bench/run.sh --short    every benchmark once, briefly; fails only if a benchmark is broken
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+short=0
+case "${1:-}" in
+  --short) short=1 ;;
+  "") ;;
+  *) echo "usage: bench/run.sh [--short]" >&2; exit 2 ;;
+esac
+
+if [ "$short" = 1 ]; then
+  startup_runs=3 startup_warmup=1 motion_moves=1000 motion_bursts=4 timer_ticks=6 idle_seconds=3
+  gbench_args=(--benchmark_min_time=0.01)
+else
+  startup_runs=25 startup_warmup=3 motion_moves=1000 motion_bursts=10 timer_ticks=120 idle_seconds=60
+  gbench_args=()
+fi
+
+log=$(mktemp -d /tmp/forms-bench.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null; done
+  rm -rf "$log"
+}
+trap cleanup EXIT
+
+broken() {
+  echo "bench: $*" >&2
+  exit 2
+}
+
+# ---- Build: the programs as released, and the benchmarks' own programs. ----
+scripts/install-deps.sh build fltk bench >/dev/null || broken "cannot install the packages"
+echo "Building the release preset and the benchmarks..."
+{ cmake --preset release && cmake --build --preset release -- -j2; } >"$log/build-release.txt" 2>&1 ||
+  { tail -30 "$log/build-release.txt"; broken "the release build failed"; }
+{ cmake -S bench -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/bench -- -j2; } \
+  >"$log/build-bench.txt" 2>&1 || { tail -30 "$log/build-bench.txt"; broken "the benchmarks' build failed"; }
+bin=build/release/bin
+tools=build/bench/bin
+
+# ---- A private display: large enough for the runaway button's whole walk. ----
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$log/display" 2>"$log/xvfb.txt" &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$log/display" ] && break; sleep 0.05; done
+[ -s "$log/display" ] || broken "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$log/display")"
+mkdir -p "$log/home"
+HOME="$log/home" XDG_CONFIG_HOME="$log/home" XDG_CACHE_HOME="$log/home" openbox --sm-disable \
+  >"$log/openbox.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || broken "openbox did not start"
+
+declare -A R
+collect() {  # runs a probe and keeps its RESULT lines; a probe that fails is a broken benchmark
+  local name=$1
+  shift
+  echo "Running: $name"
+  if ! "$@" >"$log/$name.txt" 2>&1; then
+    cat "$log/$name.txt" >&2
+    broken "$name failed"
+  fi
+  while read -r tag key value; do
+    [ "$tag" = RESULT ] && R[$key]=$value
+  done <"$log/$name.txt"
+  grep -v '^RESULT' "$log/$name.txt" | sed 's/^/  /'
+}
+
+collect startup "$tools/xprobe" startup "$startup_runs" "$startup_warmup" "floor:Form1:$tools/floor" \
+  "tumbrik:Form1:$bin/Tumbrik" "lorvane:MainForm:$bin/Lorvane_1"
+collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_bursts"
+collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
+echo "Running: layer (Google Benchmark, headless backend)"
+"$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=csv >"$log/layer.csv" 2>"$log/layer.err" ||
+  { cat "$log/layer.err" >&2; broken "layer_bench failed"; }
+
+# ---- Windows executables: the programs as delivered against a bare Win32 program. ----
+win_status="not built"
+if command -v i686-w64-mingw32-gcc >/dev/null && cmake --list-presets 2>/dev/null | grep -q '"win32-i686"'; then
+  echo "Building the win32-i686 preset and the bare Win32 program..."
+  if { cmake --preset win32-i686 && cmake --build --preset win32-i686 -- -j2; } >"$log/build-win32.txt" 2>&1 &&
+    i686-w64-mingw32-gcc -Os -static -s -mwindows -o build/bench/bare_win32.exe bench/bare_win32.c \
+      >>"$log/build-win32.txt" 2>&1; then
+    win_status=built
+    R[exe_bytes.bare]=$(stat -c %s build/bench/bare_win32.exe)
+    for p in Tumbrik Lorvane_1; do
+      # Stripped as delivered; strip a copy in case a build kept its symbols.
+      cp "build/win32-i686/bin/$p.exe" "$log/$p.exe" && i686-w64-mingw32-strip "$log/$p.exe"
+      R[exe_bytes.$p]=$(stat -c %s "$log/$p.exe")
+    done
+  else
+    tail -20 "$log/build-win32.txt"
+    win_status="build failed"
+  fi
+fi
+
+# ---- The table. ----
+missed=0
+row() {  # figure, value, floor, ratio-or-blank, target text, pass (1/0)
+  local verdict=pass
+  if [ "$6" != 1 ]; then
+    verdict=MISS
+    missed=$((missed + 1))
+  fi
+  printf '%-44s %14s %12s %8s %-22s %s\n' "$1" "$2" "$3" "$4" "$5" "$verdict"
+}
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+ok() { awk "BEGIN { exit !($1) }" && echo 1 || echo 0; }
+
+echo
+mode=full
+[ "$short" = 1 ] && mode="short (too few runs to judge; never fails on a figure)"
+echo "Benchmarks, $mode run, $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+printf '%-44s %14s %12s %8s %-22s %s\n' figure value floor ratio target verdict
+for p in tumbrik lorvane; do
+  ms=${R[startup_ms.$p]} floor_ms=${R[startup_ms.floor]}
+  ratio=$(calc %.2f "$ms / $floor_ms")
+  row "1. start-up to first paint, $p (median)" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
+    "${ratio}x" "<= 1.20x" "$(ok "$ratio <= 1.20")"
+done
+for p in tumbrik lorvane; do
+  kib=${R[rss_kib.$p]} floor_kib=${R[rss_kib.floor]}
+  ratio=$(calc %.2f "$kib / $floor_kib")
+  row "2. peak resident memory, $p" "$(calc %.0f "$kib") KiB" "$(calc %.0f "$floor_kib") KiB" "${ratio}x" \
+    "<= 1.15x" "$(ok "$ratio <= 1.15")"
+done
+sent=${R[motion_moves_sent]} handled=${R[motion_moves_handled]}
+row "3. motion events handled as moves (1 kHz)" "$(calc %.0f "$handled")/$(calc %.0f "$sent")" "" "" \
+  "all $motion_moves" "$(ok "$handled == $motion_moves")"
+row "3. last move painted after a burst (max)" "$(calc %.2f "${R[motion_latency_ms_max]}") ms" "" "" \
+  "<= 3 ms" "$(ok "${R[motion_latency_ms_max]} <= 3")"
+row "4. caught: wake-ups in ${idle_seconds} s" "$(calc %.0f "${R[caught_wakeups]}")" \
+  "$(calc %.0f "${R[floor_caught_wakeups]}")" "" "0" "$(ok "${R[caught_wakeups]} == 0")"
+row "4. caught: CPU" "$(calc %.4f "${R[caught_cpu_percent]}") %" "" "" "< 0.05 %" \
+  "$(ok "${R[caught_cpu_percent]} < 0.05")"
+row "4. jumping: wake-ups per second" "$(calc %.2f "${R[jumping_wakeups_per_s]}")" \
+  "$(calc %.2f "${R[floor_idle_wakeups_per_s]}")" "" "<= 2 (the ticks)" \
+  "$(ok "${R[jumping_wakeups_per_s]} <= 2.05")"
+row "4. jumping: CPU" "$(calc %.4f "${R[jumping_cpu_percent]}") %" \
+  "$(calc %.4f "${R[floor_idle_cpu_percent]}") %" "" "< 0.05 %" "$(ok "${R[jumping_cpu_percent]} < 0.05")"
+row "5. timer: mean tick interval over $(calc %.0f "${R[timer_ticks]}")" \
+  "$(calc %.3f "${R[timer_interval_ms_mean]}") ms" "" "" "500 +/- 1 ms" \
+  "$(ok "${R[timer_interval_ms_mean]} >= 499 && ${R[timer_interval_ms_mean]} <= 501")"
+row "5. timer: drift over the run" "$(calc %.2f "${R[timer_drift_ms]}") ms" "" "" "within +/- 2 ms" \
+  "$(ok "${R[timer_drift_ms]} >= -2 && ${R[timer_drift_ms]} <= 2")"
+if [ "$win_status" = built ]; then
+  for p in Tumbrik Lorvane_1; do
+    ratio=$(calc %.1f "${R[exe_bytes.$p]} / ${R[exe_bytes.bare]}")
+    row "6. stripped i686 $p.exe" "${R[exe_bytes.$p]} B" "${R[exe_bytes.bare]} B" "${ratio}x" "<= 2x" \
+      "$(ok "$ratio <= 2")"
+  done
+else
+  printf '%-44s %14s\n' "6. stripped i686 executables" "$win_status"
+fi
+echo
+echo "In-process, headless backend (Google Benchmark; no target, for comparison between versions):"
+awk -F, 'NR > 1 && $1 !~ /^"?name/ { gsub(/"/, "", $1); printf "  %-28s %12.0f ns per operation\n", $1, $4 }' \
+  "$log/layer.csv"
+echo "  (jitter of the timer ticks: $(calc %.2f "${R[timer_jitter_ms_max]}") ms at most)"
+
+if [ "$short" = 1 ]; then
+  echo "short run: every benchmark ran"
+  exit 0
+fi
+[ "$missed" -eq 0 ] || { echo "$missed figure(s) missed the target"; exit 1; }

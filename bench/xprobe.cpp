@@ -1,0 +1,733 @@
+// Watches desktop programs from outside, on the X display in $DISPLAY, as a person at the screen
+// would notice them: when a window first shows its buttons, how quickly a button runs from the
+// pointer, how regularly a timer moves one, and how often an idle process wakes up.
+//
+//   xprobe startup RUNS WARMUP LABEL:TITLE:PATH ...   start-up time and peak memory, interleaved
+//   xprobe motion PATH MOVES BURSTS [PACE_MS]              pointer motion over the runaway button
+//   xprobe timer PATH FLOOR TICKS IDLE_SECONDS         timer ticks, then idle cost when caught
+//
+// Every figure is printed as a line "RESULT <name> <value>" for bench/run.sh to collect.
+// Painting is seen through the DAMAGE extension; the pointer is driven through XTEST.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- Time ----
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void SleepUntilMs(double deadline) {
+  timespec t{};
+  const double whole = std::floor(deadline / 1e3);
+  t.tv_sec = static_cast<time_t>(whole);
+  t.tv_nsec = static_cast<long>((deadline - whole * 1e3) * 1e6);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Result(const std::string& name, double value) { std::printf("RESULT %s %.4f\n", name.c_str(), value); }
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::fprintf(stderr, "xprobe: %s\n", why.c_str());
+  std::exit(2);
+}
+
+// ---- Processes ----
+
+struct Child {
+  pid_t pid = -1;
+  double startMs = 0;
+};
+
+Child Spawn(const std::string& path) {
+  Child c;
+  c.startMs = NowMs();
+  c.pid = fork();
+  if (c.pid < 0) Fail("fork failed");
+  if (c.pid == 0) {
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return c;
+}
+
+struct Ended {
+  int status = -1;  // the exit status, or -1 after a signal
+  long maxRssKiB = 0;
+};
+
+// Waits for the child to end by itself; kills it after the timeout (and reports a failure).
+std::optional<Ended> Reap(pid_t pid, double timeoutMs) {
+  const double deadline = NowMs() + timeoutMs;
+  int status = 0;
+  rusage usage{};
+  while (true) {
+    const pid_t r = wait4(pid, &status, WNOHANG, &usage);
+    if (r == pid) {
+      return Ended{WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+    }
+    if (NowMs() > deadline) {
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      return std::nullopt;
+    }
+    SleepUntilMs(NowMs() + 2);
+  }
+}
+
+bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// What the scheduler knows of a process: time on a CPU and how often it was put on one (each
+// time it wakes up). Summed over its threads.
+struct Sched {
+  double cpuMs = 0;
+  long runs = 0;
+  int threads = 0;
+};
+
+Sched ReadSched(pid_t pid) {
+  Sched s;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0, wait = 0;
+    long runs = 0;
+    if (stat >> ns >> wait >> runs) {
+      s.cpuMs += ns / 1e6;
+      s.runs += runs;
+      ++s.threads;
+    }
+  }
+  return s;
+}
+
+// ---- The display ----
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+std::string Str(const Rect& r) {
+  std::ostringstream s;
+  s << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+  return s.str();
+}
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+  bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+class Image {
+ public:
+  Image(int w, int h, std::vector<Rgb> px) : w_(w), h_(h), px_(std::move(px)) {}
+  int W() const { return w_; }
+  int H() const { return h_; }
+  Rgb At(int x, int y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
+  // The colour most pixels have, and how many do: a sample names the candidate, one pass counts.
+  std::pair<Rgb, std::size_t> Dominant() const {
+    std::map<Rgb, std::size_t> sample;
+    const std::size_t step = std::max<std::size_t>(1, px_.size() / 4096);
+    for (std::size_t i = 0; i < px_.size(); i += step) ++sample[px_[i]];
+    const Rgb best = std::max_element(sample.begin(), sample.end(), [](const auto& a, const auto& b) {
+                       return a.second < b.second;
+                     })->first;
+    return {best, static_cast<std::size_t>(std::count(px_.begin(), px_.end(), best))};
+  }
+  int Dark() const {
+    return static_cast<int>(std::count_if(px_.begin(), px_.end(), [](const Rgb& c) {
+      return c.r < 0x60 && c.g < 0x60 && c.b < 0x60;
+    }));
+  }
+  // The smallest rectangle inside `within` holding every pixel unlike `background`.
+  std::optional<Rect> Ink(const Rect& within, Rgb background) const {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (int y = std::max(0, within.y); y < std::min(h_, within.y + within.h); ++y) {
+      for (int x = std::max(0, within.x); x < std::min(w_, within.x + within.w); ++x) {
+        if (At(x, y) == background) continue;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+    if (x1 < 0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+
+ private:
+  int w_, h_;
+  std::vector<Rgb> px_;
+};
+
+class X {
+ public:
+  X() {
+    d_ = XOpenDisplay(nullptr);
+    if (!d_) Fail("cannot open the display");
+    XSetErrorHandler(IgnoreXErrors);
+    int error = 0, major = 0, minor = 0;
+    if (!XDamageQueryExtension(d_, &damageEvent_, &error)) Fail("the display has no DAMAGE extension");
+    if (!XTestQueryExtension(d_, &error, &error, &major, &minor)) Fail("the display has no XTEST extension");
+    root_ = DefaultRootWindow(d_);
+    // New top-level windows are announced here, in time to watch them paint.
+    XSelectInput(d_, root_, SubstructureNotifyMask);
+    XSync(d_, False);
+  }
+  ~X() { XCloseDisplay(d_); }
+  Display* D() const { return d_; }
+
+  std::string Title(::Window w) {
+    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 256, False, AnyPropertyType, &type, &format,
+                             &n, &after, &data) == Success &&
+          data && format == 8) {
+        std::string t(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        return t;
+      }
+      if (data) XFree(data);
+    }
+    return {};
+  }
+
+  std::optional<Image> Capture(::Window w, std::optional<Rect> part = std::nullopt) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d_, w, &a) || a.map_state != IsViewable) return std::nullopt;
+    const Rect r = part.value_or(Rect{0, 0, a.width, a.height});
+    XImage* img = XGetImage(d_, w, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), AllPlanes,
+                            ZPixmap);
+    if (!img) return std::nullopt;
+    std::vector<Rgb> px;
+    px.reserve(static_cast<std::size_t>(r.w * r.h));
+    // The usual true-colour layout is read directly: a call per pixel would make the watcher
+    // itself slow to notice the next paint.
+    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&
+                        img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
+    for (int y = 0; y < r.h; ++y) {
+      const auto* row = reinterpret_cast<const unsigned char*>(img->data + y * img->bytes_per_line);
+      for (int x = 0; x < r.w; ++x) {
+        if (direct) {
+          const unsigned char* p = row + 4 * x;
+          px.push_back({p[2], p[1], p[0]});
+          continue;
+        }
+        const unsigned long p = XGetPixel(img, x, y);
+        px.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                      static_cast<int>(p & 0xFF)});
+      }
+    }
+    XDestroyImage(img);
+    return Image(r.w, r.h, std::move(px));
+  }
+
+  // A window shows its buttons when a light face colour covers most of it and there is dark
+  // ink (captions, outlines) on it: neither an unpainted window (the server's background, or
+  // what lay beneath) nor a half-drawn one passes.
+  bool Painted(::Window w) {
+    const auto img = Capture(w);
+    if (!img) return false;
+    const auto [face, count] = img->Dominant();
+    const bool light = face.r + face.g + face.b > 450;
+    return light && count * 2 > static_cast<std::size_t>(img->W() * img->H()) && img->Dark() >= 40;
+  }
+
+  void Watch(::Window w) {
+    if (damage_.count(w)) return;
+    damage_[w] = XDamageCreate(d_, w, XDamageReportNonEmpty);
+  }
+  void Forget() {
+    for (auto& [w, dmg] : damage_) XDamageDestroy(d_, dmg);
+    damage_.clear();
+    XSync(d_, False);
+    while (XPending(d_)) {
+      XEvent e;
+      XNextEvent(d_, &e);
+    }
+  }
+
+  // Handles the events that have arrived (waiting up to timeoutMs for the first); returns the
+  // windows that were painted on, with the time each notice came in.
+  std::vector<std::pair<::Window, double>> Pump(double timeoutMs) {
+    std::vector<std::pair<::Window, double>> painted;
+    if (!XPending(d_)) {
+      pollfd p{ConnectionNumber(d_), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(std::ceil(timeoutMs)));
+    }
+    while (XPending(d_)) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      const double at = NowMs();
+      if (e.type == CreateNotify && e.xcreatewindow.parent == root_) {
+        Watch(e.xcreatewindow.window);
+        created_.push_back(e.xcreatewindow.window);
+      } else if (e.type == damageEvent_ + XDamageNotify) {
+        const auto* n = reinterpret_cast<const XDamageNotifyEvent*>(&e);
+        XDamageSubtract(d_, n->damage, None, None);
+        painted.emplace_back(n->drawable, at);
+      } else if (e.type == MotionNotify) {
+        ++motions_;
+      }
+    }
+    return painted;
+  }
+
+  // Pointer motion reported on a window this connection listens to (the server delivers each
+  // motion to every client that listens, so this is what the watched program got too).
+  void ListenToMotion(::Window w) {
+    XSelectInput(d_, w, PointerMotionMask);
+    XSync(d_, False);
+  }
+  int Motions() const { return motions_; }
+
+  // Windows created since the last call.
+  std::vector<::Window> TakeCreated() { return std::exchange(created_, {}); }
+
+  // Waits until a window titled `title` shows its buttons; returns it and the time it was seen.
+  std::optional<std::pair<::Window, double>> WaitPainted(const std::string& title, pid_t pid, double timeoutMs) {
+    const double deadline = NowMs() + timeoutMs;
+    std::vector<::Window> candidates;
+    while (NowMs() < deadline) {
+      auto painted = Pump(5);
+      // A window may have painted before its watch began: look at each new one once.
+      for (::Window w : TakeCreated()) {
+        XSync(d_, False);
+        painted.emplace_back(w, NowMs());
+      }
+      for (const auto& [w, at] : painted) {
+        if (Title(w) == title && Painted(w)) return std::make_pair(w, at);
+      }
+      if (!Alive(pid)) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  void Close(::Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XSync(d_, False);
+  }
+
+  Rect ClientOnScreen(::Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d_, w, &a);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d_, w, root_, 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+  }
+
+  // _NET_FRAME_EXTENTS: left, right, top, bottom.
+  std::optional<std::array<int, 4>> Frame(::Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::array<int, 4>> out;
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && format == 32 && n == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      out = std::array<int, 4>{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                               static_cast<int>(v[3])};
+    }
+    if (data) XFree(data);
+    return out;
+  }
+
+  void MovePointer(int x, int y) {
+    XTestFakeMotionEvent(d_, DefaultScreen(d_), x, y, CurrentTime);
+    XFlush(d_);
+  }
+  void Click() {
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XSync(d_, False);
+  }
+  // Waits until no window has been painted for quietMs; returns the time of the last paint
+  // seen (or nullopt if there was none) and the number of paints.
+  std::pair<std::optional<double>, int> Settle(double quietMs, double timeoutMs) {
+    std::optional<double> last;
+    int paints = 0;
+    const double deadline = NowMs() + timeoutMs;
+    double quietSince = NowMs();
+    while (NowMs() < deadline && NowMs() - quietSince < quietMs) {
+      for (const auto& [w, at] : Pump(quietMs / 4)) {
+        last = at;
+        quietSince = at;
+        ++paints;
+      }
+    }
+    return {last, paints};
+  }
+
+ private:
+  Display* d_ = nullptr;
+  ::Window root_ = 0;
+  int damageEvent_ = 0;
+  std::map<::Window, Damage> damage_;
+  std::vector<::Window> created_;
+  int motions_ = 0;
+};
+
+// ---- Start-up and memory ----
+
+struct Subject {
+  std::string label, title, path;
+};
+
+int StartupMain(int argc, char** argv) {
+  if (argc < 5) Fail("usage: xprobe startup RUNS WARMUP LABEL:TITLE:PATH ...");
+  const int runs = std::atoi(argv[2]);
+  const int warmup = std::atoi(argv[3]);
+  std::vector<Subject> subjects;
+  for (int i = 4; i < argc; ++i) {
+    std::string s = argv[i];
+    const auto a = s.find(':'), b = s.find(':', a + 1);
+    if (a == std::string::npos || b == std::string::npos) Fail("bad subject " + s);
+    subjects.push_back({s.substr(0, a), s.substr(a + 1, b - a - 1), s.substr(b + 1)});
+  }
+  X x;
+  std::map<std::string, std::vector<double>> startMs, rssKiB;
+  // Runs interleave the subjects, so that a machine slowing down for a while weighs on all.
+  for (int run = 0; run < warmup + runs; ++run) {
+    for (const Subject& s : subjects) {
+      x.Forget();
+      const Child c = Spawn(s.path);
+      const auto shown = x.WaitPainted(s.title, c.pid, 20000);
+      if (!shown) {
+        kill(c.pid, SIGKILL);
+        Reap(c.pid, 5000);
+        Fail(s.label + ": no painted window titled \"" + s.title + "\"");
+      }
+      const double ms = shown->second - c.startMs;
+      x.Close(shown->first);
+      const auto ended = Reap(c.pid, 10000);
+      if (!ended) Fail(s.label + ": did not end after its window was closed");
+      if (ended->status != 0) Fail(s.label + ": ended with status " + std::to_string(ended->status));
+      if (run < warmup) continue;
+      startMs[s.label].push_back(ms);
+      rssKiB[s.label].push_back(static_cast<double>(ended->maxRssKiB));
+    }
+  }
+  for (const Subject& s : subjects) {
+    const auto& v = startMs[s.label];
+    Result("startup_ms." + s.label, Median(v));
+    Result("startup_ms_min." + s.label, *std::min_element(v.begin(), v.end()));
+    Result("startup_ms_max." + s.label, *std::max_element(v.begin(), v.end()));
+    Result("rss_kib." + s.label, Median(rssKiB[s.label]));
+  }
+  return 0;
+}
+
+// ---- Pointer motion over the runaway button ----
+
+// The runaway button's walk as the program takes it: the run-time generator from its unseeded
+// start, one own width or height per move, held inside the window's outer size.
+std::vector<Rect> RunawayWalk(Rect b, int moves, int outerW, int outerH) {
+  std::uint32_t state = 0;
+  std::vector<Rect> out{b};
+  for (int i = 0; i < moves; ++i) {
+    state = state * 134775813u + 1u;
+    const auto dir = static_cast<int>((std::uint64_t{state} * 4u) >> 32);
+    if (dir == 0) b.x += b.w;
+    else if (dir == 1) b.x -= b.w;
+    else if (dir == 2) b.y += b.h;
+    else b.y -= b.h;
+    if (b.x < 0) b.x = 0;
+    if (b.x + b.w > outerW) b.x = outerW - b.w;
+    if (b.y < 0) b.y = 0;
+    if (b.y + b.h > outerH) b.y = outerH - b.h;
+    out.push_back(b);
+  }
+  return out;
+}
+
+// The button: the ink on the window's face colour, away from the edges the frame may shade.
+std::optional<Rect> FindButton(X& x, ::Window w, std::optional<Rect> within = std::nullopt) {
+  const auto img = x.Capture(w);
+  if (!img) return std::nullopt;
+  const Rgb face = img->Dominant().first;
+  return img->Ink(within.value_or(Rect{0, 0, img->W(), img->H()}), face);
+}
+
+int MotionMain(int argc, char** argv) {
+  if (argc < 5) Fail("usage: xprobe motion PATH MOVES BURSTS [PACE_MS]");
+  const std::string path = argv[2];
+  const int moves = std::atoi(argv[3]);
+  const int bursts = std::max(1, std::atoi(argv[4]));
+  const double paceMs = argc > 5 ? std::atof(argv[5]) : 1.0;  // 1 kHz unless told otherwise
+  X x;
+  const Child c = Spawn(path);
+  const auto shown = x.WaitPainted("MainForm", c.pid, 20000);
+  if (!shown) Fail("Lorvane_1: no painted window titled MainForm");
+  const ::Window w = shown->first;
+  std::optional<std::array<int, 4>> frame;
+  for (int i = 0; i < 500 && !(frame = x.Frame(w)); ++i) x.Pump(10);
+  if (!frame) Fail("the window manager gave the window no frame extents");
+  x.Settle(300, 5000);
+  const auto start = FindButton(x, w);
+  if (!start) Fail("no button on the window");
+  std::printf("button at %s, frame %d,%d,%d,%d\n", Str(*start).c_str(), (*frame)[0], (*frame)[1], (*frame)[2],
+              (*frame)[3]);
+
+  // The walk leaves the window's lower edge within a few hundred moves, where the frame hides
+  // the button from the pointer; the user makes the window large enough for the whole walk,
+  // the way someone chasing it would, and puts it in the screen's corner.
+  int needW = 0, needH = 0;
+  for (const Rect& r : RunawayWalk(*start, moves, 1 << 20, 1 << 20)) {
+    needW = std::max(needW, r.x + r.w);
+    needH = std::max(needH, r.y + r.h);
+  }
+  const Rect before = x.ClientOnScreen(w);
+  const int clientW = std::max(before.w, needW + 8), clientH = std::max(before.h, needH + 8);
+  XMoveResizeWindow(x.D(), w, 0, 0, static_cast<unsigned>(clientW), static_cast<unsigned>(clientH));
+  XSync(x.D(), False);
+  for (int i = 0; i < 500; ++i) {
+    const Rect r = x.ClientOnScreen(w);
+    if (r.w == clientW && r.h == clientH) break;
+    x.Pump(10);
+  }
+  x.Settle(300, 5000);
+  const Rect client = x.ClientOnScreen(w);
+  if (client.w != clientW || client.h != clientH) {
+    Fail("the window was not resized to " + std::to_string(clientW) + "x" + std::to_string(clientH));
+  }
+  frame = x.Frame(w);
+  const int outerW = client.w + (*frame)[0] + (*frame)[1], outerH = client.h + (*frame)[2] + (*frame)[3];
+  const std::vector<Rect> walk = RunawayWalk(*start, moves, outerW, outerH);
+  std::printf("window %s (outer %dx%d)\n", Str(client).c_str(), outerW, outerH);
+
+  // The pointer waits off the window, then goes to the button's middle each millisecond; a
+  // pixel to the side on every other move, so that a button held by an edge is still moved onto.
+  x.MovePointer(client.x + client.w + 20, client.y + client.h + 20);
+  x.Settle(100, 2000);
+  x.ListenToMotion(w);
+  std::vector<double> latencies;
+  int sent = 0, checked = 0, paints = 0;
+  bool allMatched = true;
+  for (int burst = 0; burst < bursts; ++burst) {
+    const int end = moves * (burst + 1) / bursts;
+    double next = NowMs() + paceMs;
+    for (; sent < end; ++sent) {
+      const Rect& b = walk[static_cast<std::size_t>(sent)];
+      SleepUntilMs(next);
+      next += paceMs;
+      x.MovePointer(client.x + b.x + b.w / 2 + (sent % 2), client.y + b.y + b.h / 2);
+      for (const auto& p : x.Pump(0)) {
+        (void)p;
+        ++paints;
+      }
+      if (std::getenv("XPROBE_TRACE")) {
+        x.Settle(30, 1000);
+        const auto now = FindButton(x, w);
+        const Rect& want = walk[static_cast<std::size_t>(sent + 1)];
+        if (!now || !(*now == want)) {
+          std::printf("move %d: pointer at %d,%d over %s; button %s, expected %s\n", sent,
+                      b.x + b.w / 2 + (sent % 2), b.y + b.h / 2, Str(b).c_str(), now ? Str(*now).c_str() : "-",
+                      Str(want).c_str());
+          break;
+        }
+      }
+    }
+    XSync(x.D(), False);  // the server has queued the last motion for the program
+    const double burstEnd = NowMs();
+    const auto [last, n] = x.Settle(250, 10000);
+    paints += n;
+    if (last) latencies.push_back(std::max(0.0, *last - burstEnd));
+    const auto at = FindButton(x, w);
+    const Rect& want = walk[static_cast<std::size_t>(sent)];
+    const bool ok = at && *at == want;
+    allMatched = allMatched && ok;
+    if (ok) checked = sent;
+    std::printf("burst %d: %d moves sent, %d delivered, last paint %.2f ms after the burst, button %s (expected %s)\n", burst + 1,
+                sent, x.Motions(), latencies.empty() ? -1.0 : latencies.back(), at ? Str(*at).c_str() : "not found",
+                Str(want).c_str());
+    if (!ok) break;
+  }
+  x.Close(w);
+  const auto ended = Reap(c.pid, 10000);
+  if (!ended || ended->status != 0) Fail("Lorvane_1 did not end cleanly after its window was closed");
+  Result("motion_moves_sent", sent);
+  Result("motion_events_delivered", x.Motions());
+  // Moves seen on the screen where the replay puts them (the bursts up to the first that
+  // went astray).
+  Result("motion_moves_handled", checked);
+  Result("motion_paints", paints);
+  Result("motion_latency_ms_max", latencies.empty() ? 1e9 : *std::max_element(latencies.begin(), latencies.end()));
+  Result("motion_latency_ms_median", Median(latencies));
+  return 0;
+}
+
+// ---- Timer ticks, and the idle cost ----
+
+// Groups paint notices that belong to one tick (one repaint may arrive as several).
+std::vector<double> TickTimes(const std::vector<double>& paints) {
+  std::vector<double> ticks;
+  for (double t : paints) {
+    if (ticks.empty() || t - ticks.back() > 100) ticks.push_back(t);
+  }
+  return ticks;
+}
+
+int TimerMain(int argc, char** argv) {
+  if (argc < 6) Fail("usage: xprobe timer PATH FLOOR TICKS IDLE_SECONDS");
+  const std::string path = argv[2], floorPath = argv[3];
+  const int wantTicks = std::atoi(argv[4]);
+  const double idleMs = std::atof(argv[5]) * 1000;
+  X x;
+  const Child floor = Spawn(floorPath);
+  const auto floorShown = x.WaitPainted("Form1", floor.pid, 20000);
+  if (!floorShown) Fail("floor: no painted window");
+  x.Forget();
+  const Child c = Spawn(path);
+  const auto shown = x.WaitPainted("Form1", c.pid, 20000);
+  if (!shown || shown->first == floorShown->first) Fail("Tumbrik: no painted window titled Form1");
+  const ::Window w = shown->first;
+  x.Watch(w);
+
+  // Jumping: every tick moves the button, and each move is a repaint. A tick that draws the
+  // same cell again changes nothing on screen; it shows as a gap of two intervals.
+  std::vector<double> paints;
+  Sched first, floorFirst;
+  double firstTick = 0;
+  int ticks = 0;
+  const double deadline = NowMs() + (wantTicks + 10) * 500.0 + 5000;
+  while (ticks < wantTicks && NowMs() < deadline) {
+    for (const auto& [win, at] : x.Pump(50)) {
+      if (win != w) continue;
+      paints.push_back(at);
+      const auto t = TickTimes(paints);
+      if (t.size() == 1 && firstTick == 0) {
+        firstTick = t[0];
+        first = ReadSched(c.pid);
+        floorFirst = ReadSched(floor.pid);
+      }
+      if (!t.empty()) ticks = static_cast<int>(std::lround((t.back() - t.front()) / 500.0));
+    }
+  }
+  // The counters are read after the last tick's paint; the wake-up it took is in them.
+  const Sched last = ReadSched(c.pid), floorLast = ReadSched(floor.pid);
+  const std::vector<double> t = TickTimes(paints);
+  if (t.size() < 2) Fail("the button did not move");
+  const double span = t.back() - t.front();
+  const long n = std::lround(span / 500.0);
+  // Each tick against its place on the ideal 500 ms schedule from the first.
+  double worst = 0, sumErr = 0;
+  for (double at : t) {
+    const double err = (at - t.front()) - 500.0 * std::round((at - t.front()) / 500.0);
+    worst = std::max(worst, std::fabs(err));
+    sumErr += err;
+  }
+  const double seconds = span / 1000;
+  Result("timer_ticks", static_cast<double>(n));
+  Result("timer_interval_ms_mean", span / static_cast<double>(n));
+  Result("timer_drift_ms", span - 500.0 * static_cast<double>(n));
+  Result("timer_jitter_ms_max", worst);
+  Result("jumping_wakeups_per_s", static_cast<double>(last.runs - first.runs) / seconds);
+  Result("jumping_cpu_percent", (last.cpuMs - first.cpuMs) / span * 100);
+  Result("floor_idle_wakeups_per_s", static_cast<double>(floorLast.runs - floorFirst.runs) / seconds);
+  Result("floor_idle_cpu_percent", (floorLast.cpuMs - floorFirst.cpuMs) / span * 100);
+  Result("threads", last.threads);
+
+  // Caught: right after a tick, the button is found on the screen and clicked.
+  const Rect client = x.ClientOnScreen(w);
+  std::optional<Rect> button;
+  for (int attempt = 0; attempt < 20 && !button; ++attempt) {
+    const auto p = x.Pump(1000);
+    if (p.empty()) continue;
+    // The exit button sits at the bottom; the jumping one in the rows above it.
+    button = FindButton(x, w, Rect{0, 0, client.w, 150});
+    if (button) {
+      x.MovePointer(client.x + button->x + button->w / 2, client.y + button->y + button->h / 2);
+      x.Click();
+    }
+  }
+  if (!button) Fail("the jumping button was not found");
+  // Caught means no tick moves it again: wait out three intervals without a move.
+  x.Settle(1500, 10000);
+  const auto still = FindButton(x, w, Rect{0, 0, client.w, 150});
+  if (!still || still->x != button->x || still->y != button->y) Fail("the button was not caught");
+  const Sched caught0 = ReadSched(c.pid), floor0 = ReadSched(floor.pid);
+  const double idleStart = NowMs();
+  int idlePaints = 0;
+  while (NowMs() - idleStart < idleMs) idlePaints += static_cast<int>(x.Pump(200).size());
+  const double idleSpan = NowMs() - idleStart;
+  const Sched caught1 = ReadSched(c.pid), floor1 = ReadSched(floor.pid);
+  Result("caught_wakeups", static_cast<double>(caught1.runs - caught0.runs));
+  Result("caught_cpu_percent", (caught1.cpuMs - caught0.cpuMs) / idleSpan * 100);
+  Result("caught_paints", idlePaints);
+  Result("floor_caught_wakeups", static_cast<double>(floor1.runs - floor0.runs));
+  Result("idle_seconds", idleSpan / 1000);
+
+  x.Close(w);
+  const auto ended = Reap(c.pid, 10000);
+  x.Close(floorShown->first);
+  Reap(floor.pid, 10000);
+  if (!ended || ended->status != 0) Fail("Tumbrik did not end cleanly after its window was closed");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) Fail("usage: xprobe startup|motion|timer ...");
+  const std::string mode = argv[1];
+  if (mode == "startup") return StartupMain(argc, argv);
+  if (mode == "motion") return MotionMain(argc, argv);
+  if (mode == "timer") return TimerMain(argc, argv);
+  Fail("unknown mode " + mode);
+}
