@@ -103,6 +103,9 @@ def test_tumbrik_button_jumps_between_cells(desk, bin_dir):
         shown_at = time.monotonic()
         first = wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
         delay = time.monotonic() - shown_at
+        # Its timer ticks every 500 ms; a loaded machine may draw it late, but not this late.
+        if delay > 5:
+            raise TestFailure("the jumping button appeared %.1f s after the window" % delay)
         seen = []
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline and len(set(seen)) < 3:
