@@ -25,9 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts a process with the given environment additions; throws when it cannot be started.
+// Starts a process with the given environment additions, its output going to `log` if given;
+// throws when it cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            posix_spawn_file_actions_t* actions = nullptr) {
+            const std::filesystem::path& log = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -42,8 +43,15 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   args.push_back(nullptr);
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, argv[0].c_str(), actions, nullptr, args.data(), envp.data());
+  const int err = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (err != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(err));
   return pid;
 }
@@ -65,8 +73,8 @@ void Stop(pid_t& pid) {
   pid = -1;
 }
 
-std::optional<std::vector<unsigned char>> Property(Display* d, ::Window w, Atom property, Atom type, int& format,
-                                                   unsigned long& count) {
+std::optional<std::vector<unsigned char>> Property(Display* d, ::Window w, Atom property, Atom type,
+                                                   int& format, unsigned long& count) {
   Atom actual = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
@@ -100,7 +108,8 @@ std::string Title(Display* d, ::Window w) {
   if (auto bytes = Property(d, w, XInternAtom(d, "_NET_WM_NAME", False), utf8, format, count)) {
     return {bytes->begin(), bytes->end()};
   }
-  if (auto bytes = Property(d, w, XA_WM_NAME, AnyPropertyType, format, count)) return {bytes->begin(), bytes->end()};
+  if (auto bytes = Property(d, w, XA_WM_NAME, AnyPropertyType, format, count))
+    return {bytes->begin(), bytes->end()};
   return {};
 }
 
@@ -192,11 +201,13 @@ Session::Session(SessionOptions options) {
   home_ = dir;
   StartServer();
   XSetErrorHandler(IgnoreXErrors);
+  MovePointer(0, 0);  // out of the way of the windows to come
   if (options.dpi > 0) {
     // What xrdb would publish: programs read it when they open the display.
     const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
     XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
     Sync();
   }
   if (options.windowManager) StartWindowManager();
@@ -214,8 +225,10 @@ void Session::StartServer() {
   // Xvfb picks a free display itself and writes its number to the pipe.
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  {});
+  // Its complaints about displays already taken go to a log.
+  server_ =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            {}, home_ / "xvfb.log");
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -236,12 +249,27 @@ void Session::StartServer() {
 
 void Session::StartWindowManager() {
   const std::string home = home_.string();
-  windowManager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + displayName_, "HOME=" + home,
-                                                        "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home,
-                                                        "XDG_DATA_HOME=" + home});
-  const bool up = WaitUntil([&] {
-    return LongProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).has_value();
-  }, 20s);
+  windowManager_ = Spawn({"openbox", "--sm-disable"},
+                         {"DISPLAY=" + displayName_, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
+                          "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home},
+                         home_ / "openbox.log");
+  // openbox announces itself before it handles windows, and drops a window mapped in between:
+  // it is ready once it frames a window mapped for the purpose (mapped again while it is not).
+  const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+  int polls = 0;
+  const bool up = WaitUntil(
+      [&] {
+        if (FrameExtents(probe)) return true;
+        if (polls++ % 25 == 0) {
+          XUnmapWindow(display_, probe);
+          XMapWindow(display_, probe);
+          Sync();
+        }
+        return false;
+      },
+      20s);
+  XDestroyWindow(display_, probe);
+  Sync();
   if (!up) throw std::runtime_error("the window manager did not start");
 }
 
@@ -260,12 +288,14 @@ bool Session::Viewable(::Window w) {
 
 std::optional<::Window> Session::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
   std::optional<::Window> found;
-  WaitUntil([&] {
-    for (::Window w : WindowsTitled(title)) {
-      if (Viewable(w)) found = w;
-    }
-    return found.has_value();
-  }, timeout);
+  WaitUntil(
+      [&] {
+        for (::Window w : WindowsTitled(title)) {
+          if (Viewable(w)) found = w;
+        }
+        return found.has_value();
+      },
+      timeout);
   return found;
 }
 
@@ -312,6 +342,19 @@ std::string Session::WmClass(::Window w) {
   return out;
 }
 
+std::vector<std::string> Session::AllowedActions(::Window w) {
+  std::vector<std::string> names;
+  const auto atoms = LongProperty(display_, w, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM);
+  if (!atoms) return names;
+  for (long atom : *atoms) {
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (!name) continue;
+    names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
+}
+
 std::optional<std::pair<long, long>> Session::IconSize(::Window w) {
   const auto v = LongProperty(display_, w, "_NET_WM_ICON", XA_CARDINAL);
   if (!v || v->size() < 2) return std::nullopt;
@@ -320,8 +363,8 @@ std::optional<std::pair<long, long>> Session::IconSize(::Window w) {
 
 Picture Session::Capture(const Rect& area) {
   Sync();
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.w),
-                            static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                            static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
   if (!image) throw std::runtime_error("cannot read the screen at " + ToString(area));
   std::vector<Color> pixels;
   pixels.reserve(static_cast<std::size_t>(area.w * area.h));
@@ -335,6 +378,8 @@ Picture Session::Capture(const Rect& area) {
   XDestroyImage(image);
   return {area, std::move(pixels)};
 }
+
+Picture Session::CaptureClient(::Window w) { return Capture(ClientRect(w)).Rebased(); }
 
 void Session::MovePointer(int x, int y) {
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
@@ -361,7 +406,8 @@ void Session::Type(const std::string& keys) {
       codes.push_back(code);
     }
     for (KeyCode c : codes) XTestFakeKeyEvent(display_, c, True, CurrentTime);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+      XTestFakeKeyEvent(display_, *it, False, CurrentTime);
   }
   Sync();
 }
@@ -386,7 +432,8 @@ void Session::CloseBox(::Window w) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = CurrentTime;
   e.xclient.data.l[1] = 2;  // from a pager or similar tool, acting for the user
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
   Sync();
 }
 

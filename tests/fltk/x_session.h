@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -41,8 +42,12 @@ struct Frame {
 class Picture {
  public:
   Picture(Rect area, std::vector<Color> pixels) : area_(area), pixels_(std::move(pixels)) {}
+  // The same pixels addressed with their top-left corner at (0, 0).
+  Picture Rebased() && { return {{0, 0, area_.w, area_.h}, std::move(pixels_)}; }
   const Rect& Area() const { return area_; }
-  Color At(int x, int y) const { return pixels_[static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x))]; }
+  Color At(int x, int y) const {
+    return pixels_[static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x))];
+  }
   // The smallest rectangle holding every pixel inside `within` that differs from `background`.
   std::optional<Rect> InkBounds(const Rect& within, Color background) const;
   // How many pixels inside `within` are darker than `level` in every channel.
@@ -100,10 +105,14 @@ class Session {
   // _MOTIF_WM_HINTS as {flags, functions, decorations}, if set.
   std::optional<std::vector<long>> MotifHints(::Window w);
   std::string WmClass(::Window w);
+  // What the window manager lets the user do with the window (_NET_WM_ACTION_... names).
+  std::vector<std::string> AllowedActions(::Window w);
   // The width and height of the first icon in _NET_WM_ICON.
   std::optional<std::pair<long, long>> IconSize(::Window w);
 
   Picture Capture(const Rect& screenArea);
+  // The window's client area, addressed in client coordinates.
+  Picture CaptureClient(::Window w);
 
   // --- The user. Coordinates are screen coordinates. ---
   void MovePointer(int x, int y);
