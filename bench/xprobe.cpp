@@ -116,8 +116,9 @@ std::optional<Ended> Reap(pid_t pid, double timeoutMs) {
 
 bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
-// What the scheduler knows of a process: time on a CPU and how often it was put on one (each
-// time it wakes up). Summed over its threads.
+// What the scheduler knows of a process, summed over its threads: time on a CPU, and how often
+// it went to sleep by itself (each such sleep ends in a wake-up; being preempted by another
+// process on a busy machine is not counted).
 struct Sched {
   double cpuMs = 0;
   long runs = 0;
@@ -129,12 +130,13 @@ Sched ReadSched(pid_t pid) {
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream stat(task.path() / "schedstat");
-    double ns = 0, wait = 0;
-    long runs = 0;
-    if (stat >> ns >> wait >> runs) {
-      s.cpuMs += ns / 1e6;
-      s.runs += runs;
-      ++s.threads;
+    double ns = 0;
+    if (!(stat >> ns)) continue;
+    s.cpuMs += ns / 1e6;
+    ++s.threads;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.runs += std::atol(line.c_str() + 24);
     }
   }
   return s;
@@ -562,10 +564,12 @@ int MotionMain(int argc, char** argv) {
   for (int burst = 0; burst < bursts; ++burst) {
     const int end = moves * (burst + 1) / bursts;
     double next = NowMs() + paceMs;
+    double burstEnd = 0;  // when the burst's last motion left for the server
     for (; sent < end; ++sent) {
       const Rect& b = walk[static_cast<std::size_t>(sent)];
       SleepUntilMs(next);
       next += paceMs;
+      burstEnd = NowMs();
       x.MovePointer(client.x + b.x + b.w / 2 + (sent % 2), client.y + b.y + b.h / 2);
       for (const auto& p : x.Pump(0)) {
         (void)p;
@@ -583,8 +587,6 @@ int MotionMain(int argc, char** argv) {
         }
       }
     }
-    XSync(x.D(), False);  // the server has queued the last motion for the program
-    const double burstEnd = NowMs();
     const auto [last, n] = x.Settle(250, 10000);
     paints += n;
     if (last) latencies.push_back(std::max(0.0, *last - burstEnd));
@@ -640,37 +642,38 @@ int TimerMain(int argc, char** argv) {
   x.Watch(w);
 
   // Jumping: every tick moves the button, and each move is a repaint. A tick that draws the
-  // same cell again changes nothing on screen; it shows as a gap of two intervals.
+  // same cell again changes nothing on screen; it shows as a gap of two intervals. The first
+  // ticks overlap the window manager's last words with the new window and are left out.
+  constexpr std::size_t kSettleTicks = 2;
   std::vector<double> paints;
   Sched first, floorFirst;
-  double firstTick = 0;
   int ticks = 0;
   const double deadline = NowMs() + (wantTicks + 10) * 500.0 + 5000;
   while (ticks < wantTicks && NowMs() < deadline) {
     for (const auto& [win, at] : x.Pump(50)) {
       if (win != w) continue;
+      const std::size_t before = TickTimes(paints).size();
       paints.push_back(at);
       const auto t = TickTimes(paints);
-      if (t.size() == 1 && firstTick == 0) {
-        firstTick = t[0];
+      if (t.size() == kSettleTicks + 1 && before == kSettleTicks) {
         first = ReadSched(c.pid);
         floorFirst = ReadSched(floor.pid);
       }
-      if (!t.empty()) ticks = static_cast<int>(std::lround((t.back() - t.front()) / 500.0));
+      if (t.size() > kSettleTicks) ticks = static_cast<int>(std::lround((t.back() - t[kSettleTicks]) / 500.0));
     }
   }
   // The counters are read after the last tick's paint; the wake-up it took is in them.
   const Sched last = ReadSched(c.pid), floorLast = ReadSched(floor.pid);
-  const std::vector<double> t = TickTimes(paints);
-  if (t.size() < 2) Fail("the button did not move");
+  std::vector<double> t = TickTimes(paints);
+  if (t.size() < kSettleTicks + 2) Fail("the button did not move");
+  t.erase(t.begin(), t.begin() + kSettleTicks);
   const double span = t.back() - t.front();
   const long n = std::lround(span / 500.0);
   // Each tick against its place on the ideal 500 ms schedule from the first.
-  double worst = 0, sumErr = 0;
+  double worst = 0;
   for (double at : t) {
     const double err = (at - t.front()) - 500.0 * std::round((at - t.front()) / 500.0);
     worst = std::max(worst, std::fabs(err));
-    sumErr += err;
   }
   const double seconds = span / 1000;
   Result("timer_ticks", static_cast<double>(n));
