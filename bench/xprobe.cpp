@@ -116,6 +116,15 @@ std::optional<Ended> Reap(pid_t pid, double timeoutMs) {
 
 bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
+// The peak resident size so far (VmHWM), in KiB.
+long PeakSoFarKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 // What the scheduler knows of a process, summed over its threads: time on a CPU, and how often
 // it went to sleep by itself (each such sleep ends in a wake-up; being preempted by another
 // process on a busy machine is not counted).
@@ -443,7 +452,7 @@ int StartupMain(int argc, char** argv) {
     subjects.push_back({s.substr(0, a), s.substr(a + 1, b - a - 1), s.substr(b + 1)});
   }
   X x;
-  std::map<std::string, std::vector<double>> startMs, rssKiB;
+  std::map<std::string, std::vector<double>> startMs, rssKiB, shownRssKiB;
   // Runs interleave the subjects, so that a machine slowing down for a while weighs on all.
   for (int run = 0; run < warmup + runs; ++run) {
     for (const Subject& s : subjects) {
@@ -456,6 +465,7 @@ int StartupMain(int argc, char** argv) {
         Fail(s.label + ": no painted window titled \"" + s.title + "\"");
       }
       const double ms = shown->second - c.startMs;
+      const long shownKiB = PeakSoFarKiB(c.pid);
       x.Close(shown->first);
       const auto ended = Reap(c.pid, 10000);
       if (!ended) Fail(s.label + ": did not end after its window was closed");
@@ -463,6 +473,7 @@ int StartupMain(int argc, char** argv) {
       if (run < warmup) continue;
       startMs[s.label].push_back(ms);
       rssKiB[s.label].push_back(static_cast<double>(ended->maxRssKiB));
+      shownRssKiB[s.label].push_back(static_cast<double>(shownKiB));
     }
   }
   for (const Subject& s : subjects) {
@@ -471,6 +482,8 @@ int StartupMain(int argc, char** argv) {
     Result("startup_ms_min." + s.label, *std::min_element(v.begin(), v.end()));
     Result("startup_ms_max." + s.label, *std::max_element(v.begin(), v.end()));
     Result("rss_kib." + s.label, Median(rssKiB[s.label]));
+    // The peak up to the first paint: what closing the window adds shows against the above.
+    Result("rss_shown_kib." + s.label, Median(shownRssKiB[s.label]));
   }
   return 0;
 }
