@@ -287,6 +287,10 @@ class X {
     if (!img) return false;
     const auto [face, count] = img->Dominant();
     const bool light = face.r + face.g + face.b > 450;
+    if (std::getenv("XPROBE_TRACE")) {
+      std::fprintf(stderr, "  face %d,%d,%d on %zu of %d, dark %d\n", face.r, face.g, face.b, count,
+                   img->W() * img->H(), img->Dark());
+    }
     return light && count * 2 > static_cast<std::size_t>(img->W() * img->H()) && img->Dark() >= 40;
   }
 
@@ -353,7 +357,9 @@ class X {
         painted.emplace_back(w, NowMs());
       }
       for (const auto& [w, at] : painted) {
-        if (Title(w) == title && Painted(w)) return std::make_pair(w, at);
+        const bool done = Title(w) == title && Painted(w);
+        if (std::getenv("XPROBE_TRACE")) std::fprintf(stderr, "paint %lx at %.2f: %s\n", w, at, done ? "done" : "no");
+        if (done) return std::make_pair(w, at);
       }
       if (!Alive(pid)) return std::nullopt;
     }
@@ -557,7 +563,14 @@ int MotionMain(int argc, char** argv) {
     x.Pump(10);
   }
   x.Settle(300, 5000);
-  const Rect client = x.ClientOnScreen(w);
+  // The window manager may place the frame in steps: wait until the window stays put.
+  Rect client = x.ClientOnScreen(w);
+  for (int i = 0; i < 50; ++i) {
+    x.Settle(100, 1000);
+    const Rect again = x.ClientOnScreen(w);
+    if (again == client) break;
+    client = again;
+  }
   if (client.w != clientW || client.h != clientH) {
     Fail("the window was not resized to " + std::to_string(clientW) + "x" + std::to_string(clientH));
   }
@@ -570,6 +583,7 @@ int MotionMain(int argc, char** argv) {
   // pixel to the side on every other move, so that a button held by an edge is still moved onto.
   x.MovePointer(client.x + client.w + 20, client.y + client.h + 20);
   x.Settle(100, 2000);
+  if (FindButton(x, w) != start) Fail("the button left its place before the pointer came");
   x.ListenToMotion(w);
   std::vector<double> latencies;
   int sent = 0, checked = 0, paints = 0;
