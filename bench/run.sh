@@ -79,7 +79,7 @@ collect startup "$tools/xprobe" startup "$startup_runs" "$startup_warmup" "floor
 collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_bursts"
 collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
 echo "Running: layer (Google Benchmark, headless backend)"
-"$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=csv >"$log/layer.csv" 2>"$log/layer.err" ||
+"$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=json >"$log/layer.json" 2>"$log/layer.err" ||
   { cat "$log/layer.err" >&2; broken "layer_bench failed"; }
 
 # ---- Windows executables: the programs as delivered against a bare Win32 program. ----
@@ -162,8 +162,12 @@ else
 fi
 echo
 echo "In-process, headless backend (Google Benchmark; no target, for comparison between versions):"
-awk -F, 'NR > 1 && $1 !~ /^"?name/ { gsub(/"/, "", $1); printf "  %-28s %12.0f ns per operation\n", $1, $4 }' \
-  "$log/layer.csv"
+python3 - "$log/layer.json" <<'EOF'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    extra = "".join(f", {k} {v:.2f}" for k, v in b.items() if k == "moved")
+    print(f"  {b['name']:<28} {b['cpu_time']:12.0f} {b['time_unit']} per operation (CPU){extra}")
+EOF
 echo "  (jitter of the timer ticks: $(calc %.2f "${R[timer_jitter_ms_max]}") ms at most)"
 
 if [ "$short" = 1 ]; then
