@@ -5,14 +5,20 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Pixmap.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -116,13 +122,152 @@ std::vector<std::string> XpmLines(std::string_view text) {
   return lines;
 }
 
-class NativeButton final : public Fl_Button, public ButtonPeer {
+// The colours a push button is drawn in, from the desktop's scheme.
+struct ButtonColors {
+  Fl_Color face, text, highlight, shadow, darkShadow;
+};
+
+ButtonColors ButtonColorsOf(const Backend& desk) {
+  return {ToFl(desk.ResolveColor(clBtnFace)), ToFl(desk.ResolveColor(clBtnText)),
+          ToFl(desk.ResolveColor(clBtnHighlight)), ToFl(desk.ResolveColor(clBtnShadow)),
+          ToFl(desk.ResolveColor(cl3DDkShadow))};
+}
+
+// The border icons and what the window manager lets the user do, as Motif hints: FLTK's own
+// hints only know resizable or not.
+namespace motif {
+enum : long { kFunctions = 1, kDecorations = 2 };
+enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimizeBox = 32, kMaximizeBox = 64 };
+}  // namespace motif
+
+void SetMotifHints(Fl_Window& window, long functions, long decorations) {
+  static const Atom atom = AtomNamed("_MOTIF_WM_HINTS");
+  long hints[5] = {motif::kFunctions | motif::kDecorations, functions, decorations, 0, 0};
+  XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+// A push button as the classic desktop draws it: a two-pixel bevel, a dark frame around the
+// default button, a dotted focus rectangle inside the bevel, an etched caption when disabled.
+// FLTK's own button asks Fl::option whether to show the focus, and the first such question
+// writes FLTK's preferences file (under /etc when run as root, else ~/.fltk): the focus and the
+// drawing are therefore handled here, and no path of this class reaches Fl::option.
+class ClassicButton : public Fl_Button {
+ public:
+  ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
+      : Fl_Button(x, y, w, h), colors_(colors) {
+    color(colors.face);
+    labelcolor(colors.text);
+  }
+
+  void SetDefaultFrame(bool v) {
+    default_ = v;
+    redraw();
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_FOCUS:
+        // FLTK asks before it moves the focus here (a click, take_focus); the answer is yes.
+        FocusGained();
+        redraw();
+        return 1;
+      case FL_UNFOCUS: redraw(); return 1;
+      case FL_PUSH:
+        // A click gives the button the focus, even one that is no tab stop; then it is held
+        // down as FLTK's drag handling does it (the same code as FLTK's own push).
+        if (Fl::focus() != this) take_focus();
+        return Fl_Button::handle(FL_DRAG);
+      case FL_SHORTCUT:
+        // The letter after '&' in the caption clicks the button.
+        if (!test_shortcut()) return 0;
+        take_focus();
+        do_callback();
+        return 1;
+      case FL_KEYBOARD:
+        // The window applies the keyboard rules (Space, Enter, Tab).
+        return 0;
+    }
+    return Fl_Button::handle(event);
+  }
+
+  void draw() override {
+    const int X = x(), Y = y(), W = w(), H = h();
+    const bool pressed = value() != 0;
+    fl_color(colors_.face);
+    fl_rectf(X, Y, W, H);
+    int inset = 0;
+    if (default_ || pressed) {
+      // The dark outline marks the button that Enter clicks (and the one held down).
+      fl_color(FL_BLACK);
+      fl_rect(X, Y, W, H);
+      inset = 1;
+    }
+    const int bx = X + inset, by = Y + inset, bw = W - 2 * inset, bh = H - 2 * inset;
+    if (pressed) {
+      fl_color(colors_.shadow);
+      fl_rect(bx, by, bw, bh);
+    } else {
+      // Light above and left, dark below and right, each two pixels deep.
+      fl_color(colors_.highlight);
+      fl_xyline(bx, by, bx + bw - 2);
+      fl_yxline(bx, by, by + bh - 2);
+      fl_color(colors_.darkShadow);
+      fl_xyline(bx, by + bh - 1, bx + bw - 1);
+      fl_yxline(bx + bw - 1, by, by + bh - 1);
+      fl_color(colors_.shadow);
+      fl_xyline(bx + 1, by + bh - 2, bx + bw - 2);
+      fl_yxline(bx + bw - 2, by + 1, by + bh - 2);
+    }
+    // The caption moves down and right while the button is held.
+    const int shift = pressed ? 1 : 0;
+    const int cx = X + 3 + shift, cy = Y + 3 + shift, cw = W - 6, ch = H - 6;
+    if (active_r()) {
+      draw_label(cx, cy, cw, ch);
+    } else {
+      // Etched: a light copy one pixel down and right under the grey caption. FLTK would blend
+      // the colour of an inactive widget's label, so the widget counts as active while drawn.
+      const Fl_Color own = labelcolor();
+      set_active();
+      labelcolor(colors_.highlight);
+      draw_label(cx + 1, cy + 1, cw, ch);
+      labelcolor(colors_.shadow);
+      draw_label(cx, cy, cw, ch);
+      labelcolor(own);
+      clear_active();
+    }
+    if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
+  }
+
+ protected:
+  virtual void FocusGained() {}
+
+ private:
+  // Every other pixel of the outline, as the classic focus rectangle.
+  static void DrawFocusRect(int X, int Y, int W, int H) {
+    if (W < 2 || H < 2) return;
+    fl_color(FL_BLACK);
+    for (int i = 0; i < W; i += 2) {
+      fl_point(X + i, Y);
+      fl_point(X + i, Y + H - 1);
+    }
+    for (int i = 0; i < H; i += 2) {
+      fl_point(X, Y + i);
+      fl_point(X + W - 1, Y + i);
+    }
+  }
+
+  ButtonColors colors_;
+  bool default_ = false;
+};
+
+class NativeButton final : public ClassicButton, public ButtonPeer {
  public:
   NativeButton(Desktop& desk, Fl_Group& window, TButton& button)
-      : Fl_Button(button.Left(), button.Top(), button.Width(), button.Height()), button_(button) {
+      : ClassicButton(button.Left(), button.Top(), button.Width(), button.Height(), ButtonColorsOf(desk)),
+        button_(button) {
     const TFont& font = button.Parent()->Font;
-    color(ToFl(desk.ResolveColor(clBtnFace)));
-    labelcolor(ToFl(desk.ResolveColor(clBtnText)));
     labelfont(FontFace(font));
     labelsize(FontSize(font));
     align(FL_ALIGN_CENTER | FL_ALIGN_CLIP);  // a caption too long for the button is cut at its edge
@@ -130,7 +275,7 @@ class NativeButton final : public Fl_Button, public ButtonPeer {
     SetCaption(button.Caption());
     if (!button.Visible()) hide();
     if (!button.Enabled()) deactivate();
-    default_ = button.Default();
+    SetDefaultFrame(button.Default());
     window.add(this);
   }
   ~NativeButton() override {
@@ -144,42 +289,22 @@ class NativeButton final : public Fl_Button, public ButtonPeer {
   void SetCaption(const std::string& utf8) override { copy_label(LabelText(utf8).c_str()); }
   void SetVisible(bool v) override { v ? show() : hide(); }
   void SetEnabled(bool v) override { v ? activate() : deactivate(); }
-  void SetDefault(bool v) override {
-    default_ = v;
-    redraw();
-  }
+  void SetDefault(bool v) override { SetDefaultFrame(v); }
   void SetFocus() override { take_focus(); }
 
   int handle(int event) override {
-    switch (event) {
-      case FL_FOCUS:
-        // FLTK asks before it moves the focus here (a click, take_focus); the answer is yes.
-        if (!Fl_Button::handle(event)) return 0;
-        button_.Parent()->FocusTaken(&button_);
-        return 1;
-      case FL_KEYBOARD:
-        // The window applies the layer's keyboard rules (Space, Enter, Tab).
-        return 0;
-      case FL_DRAG:
-        // A pressed button keeps the pointer: it sees the movement even outside itself.
-        button_.MouseMove(ShiftState(), Fl::event_x() - x(), Fl::event_y() - y());
-        break;
+    if (event == FL_DRAG) {
+      // A pressed button keeps the pointer: it sees the movement even outside itself.
+      button_.MouseMove(ShiftState(), Fl::event_x() - x(), Fl::event_y() - y());
     }
-    return Fl_Button::handle(event);
+    return ClassicButton::handle(event);
   }
 
-  void draw() override {
-    Fl_Button::draw();
-    if (default_) {
-      // The dark outline marks the button that Enter clicks.
-      fl_color(FL_BLACK);
-      fl_rect(x(), y(), w(), h());
-    }
-  }
+ protected:
+  void FocusGained() override { button_.Parent()->FocusTaken(&button_); }
 
  private:
   TButton& button_;
-  bool default_ = false;
 };
 
 class NativeWindow final : public Fl_Double_Window, public WindowPeer {
@@ -234,6 +359,11 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
     return std::make_unique<NativeButton>(desk_, *this, button);
   }
+
+  // --- From X: the pointer left the window. FLTK holds its FL_LEAVE back until it has read
+  // every queued event and sends none when an EnterNotify followed: a pointer that went out
+  // and came back to the same place would then go unnoticed. ---
+  void PointerLeft() { pointer_.reset(); }
 
   // --- From X: the window manager set or changed the frame. ---
   void FrameChanged() {
@@ -307,20 +437,10 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     ApplyWindowManagerHints();  // FLTK rewrites them with the size range
   }
 
-  // The border icons and what the window manager lets the user do, as Motif hints: FLTK's own
-  // hints only know resizable or not.
+  // The form's border style and icons as window manager hints.
   void ApplyWindowManagerHints() {
     if (!shown() || form_.BorderStyle == bsNone) return;
-    enum : long { kFunctions = 1, kDecorations = 2 };
-    enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
-    enum : long {
-      kBorder = 2,
-      kResizeHandle = 4,
-      kTitle = 8,
-      kMenu = 16,
-      kMinimizeBox = 32,
-      kMaximizeBox = 64
-    };
+    using namespace motif;
     long functions = kFuncMove;
     long decorations = kBorder | kTitle;
     if (form_.BorderStyle == bsSizeable) {
@@ -341,10 +461,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
         decorations |= kMaximizeBox;
       }
     }
-    static const Atom motif = AtomNamed("_MOTIF_WM_HINTS");
-    long hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
-    XChangeProperty(fl_display, fl_xid(this), motif, motif, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(hints), 5);
+    SetMotifHints(*this, functions, decorations);
   }
 
   void PointerAt(int x, int y) {
@@ -430,11 +547,132 @@ class Timer final : public TimerPeer {
   std::function<void()> tick_;
 };
 
-// Raw X events before FLTK sees them: only the frame extents matter here.
+// The message box for an exception that escaped a handler: an error sign, the message and an
+// OK button, centred on the screen. The button, the close box, Enter, Space and Escape dismiss it.
+class ErrorBox final : public Fl_Double_Window {
+ public:
+  ErrorBox(const std::string& title, const std::string& message, const ButtonColors& colors)
+      : ErrorBox(message, colors, Measure(message)) {
+    copy_label(title.c_str());
+  }
+
+  // Once shown: the border offers moving and closing only.
+  void ApplyHints() {
+    using namespace motif;
+    SetMotifHints(*this, kFuncMove | kFuncClose, kBorder | kTitle | kMenu);
+  }
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+      switch (Fl::event_key()) {
+        case FL_Enter:
+        case FL_KP_Enter:
+        case ' ':
+        case FL_Escape: hide(); return 1;
+      }
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+  void draw() override {
+    fl_color(colors_.face);
+    fl_rectf(0, 0, w(), h());
+    // The error sign: a white cross on a red disc.
+    fl_color(fl_rgb_color(255, 0, 0));
+    fl_pie(kMargin, kMargin, kIcon, kIcon, 0, 360);
+    fl_color(fl_rgb_color(128, 0, 0));
+    fl_arc(kMargin, kMargin, kIcon, kIcon, 0, 360);
+    fl_color(FL_WHITE);
+    fl_line_style(FL_SOLID, 3);
+    fl_line(kMargin + 10, kMargin + 10, kMargin + kIcon - 11, kMargin + kIcon - 11);
+    fl_line(kMargin + kIcon - 11, kMargin + 10, kMargin + 10, kMargin + kIcon - 11);
+    fl_line_style(0);
+    // Plain text: '@' and '&' show as themselves.
+    fl_font(FL_HELVETICA, kFontSize);
+    fl_color(colors_.text);
+    fl_draw(message_.c_str(), kTextLeft, size_.textTop, size_.textWidth, size_.textHeight,
+            FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
+    draw_children();
+  }
+
+ private:
+  static constexpr int kMargin = 12, kIcon = 32, kTextLeft = kMargin + kIcon + kMargin;
+  static constexpr int kMaxTextWidth = 360, kFontSize = 11;
+  static constexpr int kButtonWidth = 75, kButtonHeight = 23;
+
+  struct Size {
+    int textWidth, textHeight, textTop, width, height;
+  };
+
+  static Size Measure(const std::string& message) {
+    fl_font(FL_HELVETICA, kFontSize);
+    int tw = kMaxTextWidth, th = 0;  // wrapped at the widest line allowed
+    fl_measure(message.c_str(), tw, th, 0);
+    const int body = std::max(kIcon, th);
+    const int width = std::max(kTextLeft + tw + kMargin + 4, kButtonWidth + 2 * kMargin);
+    return {tw, th, kMargin + (body - th) / 2, width, kMargin + body + 14 + kButtonHeight + kMargin};
+  }
+
+  ErrorBox(const std::string& message, const ButtonColors& colors, Size size)
+      : Fl_Double_Window((Fl::w() - size.width) / 2, (Fl::h() - size.height) / 2, size.width, size.height),
+        message_(message),
+        colors_(colors),
+        size_(size),
+        ok_((size.width - kButtonWidth) / 2, size.height - kMargin - kButtonHeight, kButtonWidth,
+            kButtonHeight, colors) {
+    end();
+    ok_.label("OK");
+    ok_.labelfont(FL_HELVETICA);
+    ok_.labelsize(kFontSize);
+    ok_.SetDefaultFrame(true);
+    ok_.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+  }
+
+  std::string message_;
+  ButtonColors colors_;
+  Size size_;
+  ClassicButton ok_;
+};
+
+// SIGTERM and SIGINT reach the loop through a pipe: the handler only notes the signal and
+// writes a byte; the loop, woken by it, ends the program as when its main window closes.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t caughtSignal = 0;
+
+void OnTerminationSignal(int signal) {
+  caughtSignal = signal;
+  const int saved = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void OnSignalPipe(int fd, void*) {
+  char bytes[64];
+  while (read(fd, bytes, sizeof bytes) > 0) {
+  }
+  if (Application) Application->Terminate();
+  // A message box runs a loop of its own: it goes, so that the program's loop sees the end.
+  if (Fl_Window* modal = Fl::modal()) modal->hide();
+}
+
+// The line written when the X server goes away, made while it is still there.
+std::string lostServerLine;
+
+int OnXIOError(Display*) {
+  // Xlib cannot go on after this; destructors would only talk to the dead server again.
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lostServerLine.data(), lostServerLine.size());
+  _exit(1);
+}
+
+// Raw X events before FLTK sees them: the frame extents and the pointer leaving a window.
 int OnXEvent(void* event, void*) {
   const auto* e = static_cast<const XEvent*>(event);
   if (e->type == PropertyNotify && e->xproperty.atom == FrameExtentsAtom()) {
     if (auto* window = dynamic_cast<NativeWindow*>(fl_find(e->xproperty.window))) window->FrameChanged();
+  }
+  if (e->type == LeaveNotify && e->xcrossing.detail != NotifyInferior) {
+    if (auto* window = dynamic_cast<NativeWindow*>(fl_find(e->xcrossing.window))) window->PointerLeft();
   }
   return 0;  // FLTK handles every event as usual
 }
@@ -457,8 +695,40 @@ Integer DesktopPixelsPerInch() {
 
 }  // namespace
 
+bool OpenDisplay(const std::string& title) {
+  // FLTK would report a missing display in words of its own: the display is opened here first.
+  const char* name = std::getenv("DISPLAY");
+  Display* display = name && *name ? XOpenDisplay(name) : nullptr;
+  if (!display) {
+    std::cerr << title << ": cannot open the X display"
+              << (name && *name ? std::string(" \"") + name + "\"" : std::string(": DISPLAY is not set"))
+              << "; set DISPLAY to a running X server\n";
+    return false;
+  }
+  fl_open_display(display);
+  lostServerLine = title + ": lost the connection to the X display \"" + DisplayString(display) + "\"\n";
+  XSetIOErrorHandler(&OnXIOError);  // after FLTK's own, which would exit through its fatal-error path
+  // Writing to a server that has gone raises SIGPIPE; ignored, the write fails and Xlib reports
+  // the lost connection as above.
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
 Desktop::Desktop() {
-  fl_open_display();
+  fl_open_display();  // at once, when OpenDisplay did it
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    Fl::add_fd(signalPipe[0], FL_READ, &OnSignalPipe);
+    struct sigaction action {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT}) {
+      struct sigaction before {};
+      sigaction(signal, nullptr, &before);
+      if (before.sa_handler == SIG_IGN) continue;  // a background job of a script keeps ignoring SIGINT
+      sigaction(signal, &action, nullptr);
+    }
+  }
   // The classic interface font is narrow: the condensed sans face fits captions in the buttons
   // that were sized for it (fontconfig falls back to the plain face where it is missing).
   Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");
@@ -481,7 +751,24 @@ Desktop::Desktop() {
   }
 }
 
-Desktop::~Desktop() { Fl::remove_system_handler(&OnXEvent); }
+Desktop::~Desktop() {
+  Fl::remove_system_handler(&OnXEvent);
+  if (signalPipe[0] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    if (now.sa_handler == &OnTerminationSignal) sigaction(signal, &action, nullptr);
+  }
+  Fl::remove_fd(signalPipe[0]);
+  close(signalPipe[0]);
+  close(signalPipe[1]);
+  signalPipe[0] = signalPipe[1] = -1;
+}
+
+int Desktop::CaughtSignal() const { return caughtSignal; }
 
 std::unique_ptr<WindowPeer> Desktop::MakeWindow(TForm& form) {
   return std::make_unique<NativeWindow>(*this, form);
@@ -500,8 +787,19 @@ std::optional<std::string_view> Desktop::ResourceData(std::string_view name) con
 }
 
 void Desktop::ShowError(const std::string& title, const std::string& message) {
-  fl_message_title(title.c_str());
-  fl_alert("%s", message.c_str());
+  // One box at a time: an error raised while one is up (by a timer's handler, say) is only
+  // written to stderr, where the layer has already put it, instead of piling boxes up.
+  if (showingError_) return;
+  showingError_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{showingError_};
+  ErrorBox box(title, message, ButtonColorsOf(*this));
+  box.set_modal();  // the program's windows take no input meanwhile; its timers run on
+  box.show();
+  box.ApplyHints();
+  while (box.shown()) Fl::wait();
 }
 
 }  // namespace forms::fltk

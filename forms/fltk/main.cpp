@@ -2,6 +2,11 @@
 #include "fltk/fltk_desktop.h"
 
 int main(int argc, char** argv) {
+  const char* path = argc > 0 ? argv[0] : "";
+  if (!forms::fltk::OpenDisplay(forms::TitleFromProgramPath(path))) return 1;
   forms::fltk::Desktop desktop;
-  return forms::Start(desktop, argc > 0 ? argv[0] : "", ProgramMain);
+  const int code = forms::Start(desktop, path, ProgramMain);
+  // Closed on SIGTERM or SIGINT: the windows are gone, and the status tells why, as a shell's does.
+  if (const int signal = desktop.CaughtSignal()) return 128 + signal;
+  return code;
 }

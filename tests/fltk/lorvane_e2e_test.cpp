@@ -157,7 +157,8 @@ TEST_F(Lorvane, RunsFromThePointerTheSameWayEveryRunAndIsCaughtAgainstTheEdge) {
     at = Jump(chase.button, random_.Next(4), outerWidth, outerHeight);
     ++jumps;
     ASSERT_TRUE(ButtonShowsAt(Visible(at, c.w, c.h)))
-        << "round " << round << ": expected one jump to " << ToString(at);
+        << "round " << round << ": expected one jump to " << ToString(at) << ", the button shows at "
+        << (Button() ? ToString(*Button()) : "nowhere");
     if (round == 2 && !at.Contains(chase.x, chase.y)) {
       // Caught once more before the click.
       const Chase last = ChaseButton(at, 80, true);

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -25,34 +28,50 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts a process with the given environment additions, its output going to `log` if given;
-// throws when it cannot be started.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::filesystem::path& log = {}) {
+// Starts a process; throws when it cannot be started.
+pid_t Spawn(const Launch& launch) {
+  const auto named = [](const std::string& entry, const std::string& key) {
+    return entry == key || entry.rfind(key + "=", 0) == 0;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string key = entry.substr(0, entry.find('='));
-    const bool overridden = std::any_of(extraEnv.begin(), extraEnv.end(),
-                                        [&](const std::string& x) { return x.rfind(key + "=", 0) == 0; });
+    const bool overridden = std::any_of(launch.env.begin(), launch.env.end(),
+                                        [&](const std::string& x) { return named(x, key); });
     if (!overridden) env.push_back(entry);
   }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  for (const std::string& e : launch.env) {
+    if (e.find('=') != std::string::npos) env.push_back(e);
+  }
   std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : launch.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!log.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (!launch.output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  if (!launch.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.workDir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  const int err = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  const int err =
+      posix_spawnp(&pid, launch.argv[0].c_str(), &actions, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(err));
+  if (err != 0) throw std::runtime_error("cannot start " + launch.argv[0] + ": " + std::strerror(err));
   return pid;
 }
 
@@ -142,7 +161,22 @@ std::string ToString(const Rect& r) {
   return s.str();
 }
 
-std::optional<Rect> Picture::InkBounds(const Rect& within, Color background) const {
+namespace {
+
+// The part of `r` inside `area`.
+Rect Clip(Rect r, const Rect& area) {
+  const int x1 = std::min(r.x + r.w, area.x + area.w), y1 = std::min(r.y + r.h, area.y + area.h);
+  r.x = std::max(r.x, area.x);
+  r.y = std::max(r.y, area.y);
+  r.w = std::max(x1 - r.x, 0);
+  r.h = std::max(y1 - r.y, 0);
+  return r;
+}
+
+}  // namespace
+
+std::optional<Rect> Picture::InkBounds(const Rect& area, Color background) const {
+  const Rect within = Clip(area, area_);
   int x0 = within.x + within.w, y0 = within.y + within.h, x1 = within.x - 1, y1 = within.y - 1;
   for (int y = within.y; y < within.y + within.h; ++y) {
     for (int x = within.x; x < within.x + within.w; ++x) {
@@ -157,7 +191,8 @@ std::optional<Rect> Picture::InkBounds(const Rect& within, Color background) con
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-int Picture::CountDarkerThan(const Rect& within, int level) const {
+int Picture::CountDarkerThan(const Rect& area, int level) const {
+  const Rect within = Clip(area, area_);
   int n = 0;
   for (int y = within.y; y < within.y + within.h; ++y) {
     for (int x = within.x; x < within.x + within.w; ++x) {
@@ -168,13 +203,66 @@ int Picture::CountDarkerThan(const Rect& within, int level) const {
   return n;
 }
 
+namespace {
+
+void PutBigEndian(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::string body = type + data;
+  out += body;
+  const auto* bytes = reinterpret_cast<const Bytef*>(body.data());
+  PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+void Picture::SavePng(const std::filesystem::path& file) const {
+  // Each row starts with filter type 0 (none), then red, green and blue of each pixel.
+  std::string raw;
+  raw.reserve(static_cast<std::size_t>(area_.h * (1 + 3 * area_.w)));
+  for (int y = 0; y < area_.h; ++y) {
+    raw += '\0';
+    for (int x = 0; x < area_.w; ++x) {
+      const Color& c = pixels_[static_cast<std::size_t>(y * area_.w + x)];
+      raw += static_cast<char>(c.r);
+      raw += static_cast<char>(c.g);
+      raw += static_cast<char>(c.b);
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  const auto* source = reinterpret_cast<const Bytef*>(raw.data());
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, source, static_cast<uLong>(raw.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("cannot compress " + file.string());
+  }
+  packed.resize(packedSize);
+  std::string header;
+  PutBigEndian(header, static_cast<std::uint32_t>(area_.w));
+  PutBigEndian(header, static_cast<std::uint32_t>(area_.h));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", packed);
+  PutChunk(png, "IEND", "");
+  std::ofstream out(file, std::ios::binary);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
 // ---- Program ----
 
-Program::Program(const std::string& path, const std::string& display, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{path};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_ = Spawn(argv, {"DISPLAY=" + display});
-}
+Program::Program(const std::string& path, const std::string& display, const std::vector<std::string>& args)
+    : Program([&] {
+        Launch launch{{path}, {"DISPLAY=" + display}, {}, {}};
+        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+        return launch;
+      }()) {}
+
+Program::Program(const Launch& launch) : pid_(Spawn(launch)) {}
 
 Program::~Program() {
   if (!status_) Stop(pid_);
@@ -185,7 +273,30 @@ bool Program::Running() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  termSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return false;
+}
+
+void Program::Signal(int signal) {
+  if (!status_) kill(pid_, signal);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TempDir::TempDir() {
+  char dir[] = "/tmp/forms-e2e-XXXXXX";
+  if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
+  path_ = dir;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::optional<int> Program::WaitExit(std::chrono::milliseconds timeout) {
@@ -226,9 +337,11 @@ void Session::StartServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   // Its complaints about displays already taken go to a log.
-  server_ =
-      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-            {}, home_ / "xvfb.log");
+  server_ = Spawn(
+      {{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+       {},
+       home_ / "xvfb.log",
+       {}});
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -249,10 +362,11 @@ void Session::StartServer() {
 
 void Session::StartWindowManager() {
   const std::string home = home_.string();
-  windowManager_ = Spawn({"openbox", "--sm-disable"},
-                         {"DISPLAY=" + displayName_, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
-                          "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home},
-                         home_ / "openbox.log");
+  windowManager_ = Spawn({{"openbox", "--sm-disable"},
+                          {"DISPLAY=" + displayName_, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
+                           "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home},
+                          home_ / "openbox.log",
+                          {}});
   // openbox announces itself before it handles windows, and drops a window mapped in between:
   // it is ready once it frames a window mapped for the purpose (mapped again while it is not).
   const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
@@ -381,6 +495,12 @@ Picture Session::Capture(const Rect& area) {
 
 Picture Session::CaptureClient(::Window w) { return Capture(ClientRect(w)).Rebased(); }
 
+Rect Session::OuterRect(::Window w) {
+  const Rect c = ClientRect(w);
+  const Frame f = FrameExtents(w).value_or(Frame{});
+  return {c.x - f.left, c.y - f.top, c.w + f.left + f.right, c.h + f.top + f.bottom};
+}
+
 void Session::MovePointer(int x, int y) {
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   Sync();
@@ -440,6 +560,20 @@ void Session::CloseBox(::Window w) {
 void Session::RequestClientSize(::Window w, int width, int height) {
   XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();
+}
+
+void Session::KillServer() {
+  // This side's connection dies with the server: any Xlib call on it would end the test
+  // process, so it is dropped unclosed.
+  display_ = nullptr;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  // A killed server leaves its lock file and socket behind.
+  const std::string number = displayName_.substr(1);
+  std::error_code ignored;
+  std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+  std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
 }
 
 }  // namespace e2e

@@ -46,23 +46,37 @@ class Picture {
   Picture Rebased() && { return {{0, 0, area_.w, area_.h}, std::move(pixels_)}; }
   const Rect& Area() const { return area_; }
   Color At(int x, int y) const {
-    return pixels_[static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x))];
+    return pixels_.at(static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x)));
   }
-  // The smallest rectangle holding every pixel inside `within` that differs from `background`.
+  // The smallest rectangle holding every pixel inside `within` that differs from `background`
+  // (the part of `within` outside the picture is left out, here and below).
   std::optional<Rect> InkBounds(const Rect& within, Color background) const;
   // How many pixels inside `within` are darker than `level` in every channel.
   int CountDarkerThan(const Rect& within, int level) const;
+  // Writes the pixels as an 8-bit RGB PNG file; throws when the file cannot be written.
+  void SavePng(const std::filesystem::path& file) const;
 
  private:
   Rect area_;
   std::vector<Color> pixels_;
 };
 
+// How to start a program: its command line, the environment over the test's own ("NAME=value"
+// sets, a bare "NAME" removes), where its output goes and the folder it starts in.
+struct Launch {
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  std::filesystem::path output;  // stdout and stderr together, appended; inherited when empty
+  std::filesystem::path workDir;  // the test's own when empty
+};
+
 // A program started on the session's display, ended (by its process id) if still running
-// when this object goes.
+// when this object goes. It starts with SIGINT, SIGTERM and SIGPIPE at their defaults, as from
+// a desktop launcher, whatever the test runner ignores.
 class Program {
  public:
   Program(const std::string& path, const std::string& display, const std::vector<std::string>& args = {});
+  explicit Program(const Launch& launch);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -70,10 +84,30 @@ class Program {
   bool Running();
   // The exit status once the program has ended by itself within the timeout; -1 for a signal.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout = 15s);
+  // The signal that ended the program, 0 while it runs or when it exited.
+  int TermSignal() const { return termSignal_; }
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  int termSignal_ = 0;
+};
+
+// The whole of a text file, empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
+// A new empty folder under /tmp, removed with what it holds when this object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 struct SessionOptions {
@@ -100,6 +134,8 @@ class Session {
 
   // The client area in screen coordinates.
   Rect ClientRect(::Window w);
+  // The client area with the window manager's frame around it.
+  Rect OuterRect(::Window w);
   std::optional<Frame> FrameExtents(::Window w);
   XSizeHints NormalHints(::Window w);
   // _MOTIF_WM_HINTS as {flags, functions, decorations}, if set.
@@ -125,6 +161,10 @@ class Session {
   void CloseBox(::Window w);
   // Asks for a new client size, as a user dragging the frame would get.
   void RequestClientSize(::Window w, int width, int height);
+
+  // Kills the X server outright, as a crash would. The session is unusable afterwards: only
+  // its destructor may run.
+  void KillServer();
 
  private:
   void StartServer();

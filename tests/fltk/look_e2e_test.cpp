@@ -1,0 +1,154 @@
+// The buttons as a user of the classic desktop expects them: a two-pixel bevel (light above and
+// left, dark below and right), a dark one-pixel frame around the default button, a dotted focus
+// rectangle inside the bevel of the focused one, and an etched grey caption on a disabled one.
+// The windows seen are saved as PNG pictures (SCREENSHOT_DIR) for people to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/types.h"
+#include "scripted_runs.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+Color Of(forms::TColor c) {
+  const forms::Rgb rgb = forms::ColorToRgb(c);
+  return {rgb.r, rgb.g, rgb.b};
+}
+
+const Color kBlack{0, 0, 0};
+const Color kHighlight = Of(forms::clBtnHighlight);
+const Color kShadow = Of(forms::clBtnShadow);
+const Color kDarkShadow = Of(forms::cl3DDkShadow);
+
+const Rect kGridArea{0, 0, 300, 150};
+const Rect kExitButton{110, 160, 80, 30};
+
+// Saves the window with its frame, as it is on the screen.
+void Save(Session& session, ::Window w, const char* name) {
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  session.Capture(session.OuterRect(w)).SavePng(std::filesystem::path(SCREENSHOT_DIR) / name);
+}
+
+// How many pixels of the rectangle's outline have the colour.
+int OutlineCount(const Picture& p, const Rect& r, Color c) {
+  int n = 0;
+  for (int x = r.x; x < r.x + r.w; ++x) n += (p.At(x, r.y) == c) + (p.At(x, r.y + r.h - 1) == c);
+  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) n += (p.At(r.x, y) == c) + (p.At(r.x + r.w - 1, y) == c);
+  return n;
+}
+int Perimeter(const Rect& r) { return 2 * r.w + 2 * r.h - 4; }
+Rect Inset(const Rect& r, int by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+
+// Light above and left, dark below and right, starting `at` pixels in.
+void ExpectBevel(const Picture& p, const Rect& button, int at) {
+  const Rect b = Inset(button, at);
+  const int midX = b.x + b.w / 2, midY = b.y + b.h / 2;
+  EXPECT_EQ(p.At(midX, b.y), kHighlight) << "top";
+  EXPECT_EQ(p.At(b.x, midY), kHighlight) << "left";
+  EXPECT_EQ(p.At(midX, b.y + b.h - 1), kDarkShadow) << "bottom";
+  EXPECT_EQ(p.At(b.x + b.w - 1, midY), kDarkShadow) << "right";
+  EXPECT_EQ(p.At(midX, b.y + b.h - 2), kShadow) << "inner bottom";
+  EXPECT_EQ(p.At(b.x + b.w - 2, midY), kShadow) << "inner right";
+}
+
+// Every other pixel of the outline four pixels in is black, and only those.
+void ExpectFocusRect(const Picture& p, const Rect& button, bool focused) {
+  const Rect f = Inset(button, 4);
+  const int black = OutlineCount(p, f, kBlack);
+  if (!focused) {
+    EXPECT_EQ(black, 0) << "a focus rectangle on a button without the focus";
+    return;
+  }
+  EXPECT_EQ(p.At(f.x, f.y), kBlack);
+  EXPECT_NE(p.At(f.x + 1, f.y), kBlack) << "dotted, not solid";
+  EXPECT_EQ(p.At(f.x + 2, f.y), kBlack);
+  EXPECT_NEAR(black, Perimeter(f) / 2, 4);
+}
+
+TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
+  Session session;
+  Program program(TUMBRIK, session.DisplayName());
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w);
+  // Painted, and the jumping button has shown up.
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 150, 300, 50}) == kExitButton; }));
+  std::optional<Rect> jumping;
+  ASSERT_TRUE(WaitUntil([&] { return (jumping = InkIn(session, *w, kGridArea)).has_value(); }));
+  // The pointer stays away: the picture shows the button as it is between jumps.
+  Picture p = session.CaptureClient(*w);
+  jumping = p.InkBounds(kGridArea, FaceColor());
+  ASSERT_TRUE(jumping);
+  Save(session, *w, "tumbrik.png");
+
+  // "Выход": the default button, with the focus.
+  EXPECT_EQ(OutlineCount(p, kExitButton, kBlack), Perimeter(kExitButton))
+      << "no dark frame around the default button";
+  ExpectBevel(p, kExitButton, 1);
+  ExpectFocusRect(p, kExitButton, true);
+
+  // The jumping button: neither default nor focused, so its bevel is its edge.
+  EXPECT_EQ(jumping->w, 80);
+  EXPECT_EQ(OutlineCount(p, *jumping, kBlack), 0);
+  ExpectBevel(p, *jumping, 0);
+  ExpectFocusRect(p, *jumping, false);
+  EXPECT_GT(p.CountDarkerThan(Inset(*jumping, 5), 60), 20) << "an enabled caption is black";
+
+  // Caught: the caption turns grey and etched, a light copy under a grey one, no black.
+  std::optional<Rect> stopped;
+  for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
+    std::optional<Rect> at;
+    ASSERT_TRUE(WaitUntil([&] { return (at = InkIn(session, *w, kGridArea)).has_value(); }));
+    PointAt(session, *w, *at);
+    session.Click();
+    WaitUntil(
+        [&] {
+          const auto now = InkIn(session, *w, kGridArea);
+          if (now && session.CaptureClient(*w).CountDarkerThan(Inset(*now, 5), 60) == 0) stopped = now;
+          return stopped.has_value();
+        },
+        700ms);
+  }
+  ASSERT_TRUE(stopped) << "the jumping button never took a click";
+  session.MovePointer(0, 0);  // off the window, as in the picture a user would take
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kGridArea) == stopped; }));
+  p = session.CaptureClient(*w);
+  Save(session, *w, "tumbrik_caught.png");
+  // The text is smoothed at its edges: its cores are counted, near white and near mid-grey.
+  int light = 0, grey = 0;
+  const Rect caption = Inset(*stopped, 5);
+  for (int y = caption.y; y < caption.y + caption.h; ++y) {
+    for (int x = caption.x; x < caption.x + caption.w; ++x) {
+      const Color c = p.At(x, y);
+      light += std::min({c.r, c.g, c.b}) >= 240;
+      grey += std::max({c.r, c.g, c.b}) <= 150 && std::min({c.r, c.g, c.b}) >= 100;
+    }
+  }
+  EXPECT_GT(light, 10) << "no etched highlight";
+  EXPECT_GT(grey, 10) << "no grey caption";
+  EXPECT_EQ(p.CountDarkerThan(caption, 60), 0);
+  ExpectFocusRect(p, *stopped, false);
+  // The exit button is the default still.
+  EXPECT_EQ(OutlineCount(p, kExitButton, kBlack), Perimeter(kExitButton));
+}
+
+TEST(ClassicLook, LorvaneFocusedButton) {
+  Session session;
+  Program program(LORVANE, session.DisplayName());
+  const auto w = session.WaitForWindow("MainForm");
+  ASSERT_TRUE(w);
+  const Rect button{198, 115, 60, 20};
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 0, 550, 352}) == button; }));
+  const Picture p = session.CaptureClient(*w);
+  Save(session, *w, "lorvane_1.png");
+  // Not the default: its bevel is its edge; it has the focus, the only control there is.
+  EXPECT_EQ(OutlineCount(p, button, kBlack), 0);
+  ExpectBevel(p, button, 0);
+  ExpectFocusRect(p, button, true);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,52 @@
+// The desktop programs under valgrind's memcheck through a scripted session each: no invalid
+// read or write, no use of uninitialised memory, and no block definitely lost. What FLTK, Xlib
+// and fontconfig keep for the life of the process is reachable, not lost; valgrind.supp names
+// the few exceptions, each with its reason.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scripted_runs.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+struct Subject {
+  const char* path;
+  Play play;
+};
+
+void PrintTo(const Subject& s, std::ostream* os) { *os << s.play.name; }
+
+class UnderMemcheck : public ::testing::TestWithParam<Subject> {};
+
+TEST_P(UnderMemcheck, NoInvalidAccessAndNothingDefinitelyLost) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  const auto report = dir.Path() / "memcheck.log";
+  const auto output = dir.Path() / "output";
+  Session session;
+  Program program({{"valgrind", "--error-exitcode=1", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                    "--show-leak-kinds=definite", "--num-callers=30", "--suppressions=" VALGRIND_SUPPRESSIONS,
+                    "--log-file=" + report.string(), s.path},
+                   {"DISPLAY=" + session.DisplayName()},
+                   output,
+                   {}});
+  const auto w = session.WaitForWindow(s.play.windowTitle, 120s);
+  ASSERT_TRUE(w) << ReadFile(report);
+  s.play.run(session, *w, 60s);
+  const auto status = program.WaitExit(180s);
+  const std::string log = ReadFile(report);
+  ASSERT_EQ(status, 0) << log << ReadFile(output);
+  EXPECT_THAT(log, ::testing::HasSubstr("ERROR SUMMARY: 0 errors")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, UnderMemcheck,
+    ::testing::Values(Subject{TUMBRIK, {"Tumbrik", "Form1", &PlayTumbrik}},
+                      Subject{LORVANE, {"Lorvane", "MainForm", &PlayLorvane}},
+                      Subject{ERROR_REPORT, {"ErrorReport", "Errors", &PlayErrorReport}}),
+    [](const auto& p) { return std::string(p.param.play.name); });
+
+}  // namespace
+}  // namespace e2e
