@@ -220,9 +220,10 @@ class ClassicButton : public Fl_Button {
       fl_xyline(bx + 1, by + bh - 2, bx + bw - 2);
       fl_yxline(bx + bw - 2, by + 1, by + bh - 2);
     }
-    // The caption moves down and right while the button is held.
+    // The caption is cut at the bevel; it moves down and right while the button is held.
     const int shift = pressed ? 1 : 0;
-    const int cx = X + 3 + shift, cy = Y + 3 + shift, cw = W - 6, ch = H - 6;
+    const int pad = inset + 2;
+    const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
     if (active_r()) {
       draw_label(cx, cy, cw, ch);
     } else {

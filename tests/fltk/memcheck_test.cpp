@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include "scripted_runs.h"
 #include "x_session.h"
 
@@ -39,6 +42,14 @@ TEST_P(UnderMemcheck, NoInvalidAccessAndNothingDefinitelyLost) {
   const std::string log = ReadFile(report);
   ASSERT_EQ(status, 0) << log << ReadFile(output);
   EXPECT_THAT(log, ::testing::HasSubstr("ERROR SUMMARY: 0 errors")) << log;
+  // The totals, for the record (docs/reliability.md quotes them).
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* total : {"definitely lost:", "indirectly lost:", "possibly lost:", "still reachable:",
+                              "suppressed:", "ERROR SUMMARY:", "total heap usage:"}) {
+      if (line.find(total) != std::string::npos) std::cout << line << "\n";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
