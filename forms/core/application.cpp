@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include <cctype>
-#include <iostream>
+#include <cstdio>
 
 #include "layout.h"
 
@@ -67,18 +67,8 @@ void TApplication::DestroyForms() {
   }
 }
 
-void TApplication::Guard(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    HandleException(e);
-  } catch (...) {
-    HandleException(std::runtime_error("unknown exception"));
-  }
-}
-
 void TApplication::HandleException(const std::exception& e) {
-  std::cerr << title_ << ": " << e.what() << std::endl;
+  std::fprintf(stderr, "%s: %s\n", title_.c_str(), e.what());
   try {
     backend_.ShowError(title_, e.what());
   } catch (...) {
@@ -95,9 +85,9 @@ int Start(Backend& backend, std::string_view programPath, const std::function<in
   try {
     return programMain();
   } catch (const ELayoutError& e) {
-    std::cerr << app.Title() << ": cannot create a window: " << e.what() << std::endl;
+    std::fprintf(stderr, "%s: cannot create a window: %s\n", app.Title().c_str(), e.what());
   } catch (const std::exception& e) {
-    std::cerr << app.Title() << ": " << e.what() << std::endl;
+    std::fprintf(stderr, "%s: %s\n", app.Title().c_str(), e.what());
   }
   return 1;
 }

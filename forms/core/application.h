@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,16 @@ class TApplication {
   const std::vector<TForm*>& Forms() const { return formsInOrder_; }
 
   // Runs a handler; an exception escaping it is reported and the program runs on.
-  void Guard(const std::function<void()>& handler);
+  template <class Handler>
+  void Guard(Handler&& handler) {
+    try {
+      handler();
+    } catch (const std::exception& e) {
+      HandleException(e);
+    } catch (...) {
+      HandleException(std::runtime_error("unknown exception"));
+    }
+  }
   void HandleException(const std::exception& e);
 
  private:
