@@ -17,12 +17,24 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <vector>
 
 #include "core/resources.h"
+
+// These windows take no typed text, so they need no input method. FLTK 1.3 opens one with the
+// display all the same, for which Xlib reads its locale database and a compose table: a fifth of
+// the work of starting up, and some 200 KiB of memory. The program declines it here (this
+// definition takes the place of Xlib's); FLTK then reads keys as plain key events, which is all
+// the keyboard rules need.
+XIM XOpenIM(Display*, XrmDatabase, char*, char*) { return nullptr; }
+
+namespace {
+void IgnoreWarning(const char*, ...) {}
+}  // namespace
 
 namespace forms::fltk {
 
@@ -36,6 +48,18 @@ Atom FrameExtentsAtom() {
 }
 
 Fl_Color ToFl(Rgb c) { return fl_rgb_color(c.r, c.g, c.b); }
+
+// The modifier keys and mouse buttons held, from an X event's state.
+TShiftState ShiftFromX(unsigned state) {
+  TShiftState out = 0;
+  if (state & ShiftMask) out |= ssShift;
+  if (state & Mod1Mask) out |= ssAlt;
+  if (state & ControlMask) out |= ssCtrl;
+  if (state & Button1Mask) out |= ssLeft;
+  if (state & Button2Mask) out |= ssMiddle;
+  if (state & Button3Mask) out |= ssRight;
+  return out;
+}
 
 TShiftState ShiftState() {
   const int s = Fl::event_state();
@@ -284,8 +308,12 @@ class NativeButton final : public ClassicButton, public ButtonPeer {
   }
 
   void SetBounds(const TRect& b) override {
+    // Only the place the button leaves and the place it takes are painted again, not the
+    // whole window: a runaway move or a tick costs two small rectangles.
+    Fl_Window* w = window();
+    if (w && visible()) w->damage(FL_DAMAGE_ALL, x(), y(), this->w(), h());
     resize(b.Left, b.Top, b.Width, b.Height);
-    if (parent()) parent()->redraw();  // the place it left needs painting too
+    if (w && visible()) w->damage(FL_DAMAGE_ALL, x(), y(), this->w(), h());
   }
   void SetCaption(const std::string& utf8) override { copy_label(LabelText(utf8).c_str()); }
   void SetVisible(bool v) override { v ? show() : hide(); }
@@ -322,6 +350,9 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     callback([](Fl_Widget*, void* w) { static_cast<NativeWindow*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
+    // The captions' font is loaded now, before the window is shown: loaded by the first paint
+    // it would keep the newly mapped window blank while fontconfig reads its configuration.
+    fl_font(FontFace(form.Font), FontSize(form.Font));
   }
   ~NativeWindow() override { hide(); }
 
@@ -366,6 +397,10 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
   // and came back to the same place would then go unnoticed. ---
   void PointerLeft() { pointer_.reset(); }
 
+  // --- From X: pointer movement with no mouse button held, before FLTK merges a run of them
+  // into one. ---
+  void PointerMoved(const XMotionEvent& m) { PointerAt(m.x, m.y, ShiftFromX(m.state)); }
+
   // --- From X: the window manager set or changed the frame. ---
   void FrameChanged() {
     frame_ = ReadFrameExtents(fl_xid(this));
@@ -379,7 +414,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     switch (event) {
       case FL_ENTER:
       case FL_MOVE:
-      case FL_DRAG: PointerAt(Fl::event_x(), Fl::event_y()); break;
+      case FL_DRAG: PointerAt(Fl::event_x(), Fl::event_y(), ShiftState()); break;
       case FL_LEAVE: pointer_.reset(); break;
       case FL_FOCUS:
         // The window got the keyboard back: the layer, not FLTK's navigation, decides which
@@ -465,12 +500,12 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     SetMotifHints(*this, functions, decorations);
   }
 
-  void PointerAt(int x, int y) {
+  void PointerAt(int x, int y, TShiftState shift) {
     // Entering the window and the movement that brought the pointer there arrive as two
     // events at one place; the layer hears of each place once.
     if (pointer_ && pointer_->first == x && pointer_->second == y) return;
     pointer_ = {x, y};
-    form_.MouseMove(ShiftState(), x, y);
+    form_.MouseMove(shift, x, y);
   }
 
   // Keys the layer interprets go to it; Escape and the arrows are swallowed, since FLTK would
@@ -666,7 +701,8 @@ int OnXIOError(Display*) {
   _exit(1);
 }
 
-// Raw X events before FLTK sees them: the frame extents and the pointer leaving a window.
+// Raw X events before FLTK sees them: the frame extents, and pointer movement. FLTK then
+// handles every event as usual.
 int OnXEvent(void* event, void*) {
   const auto* e = static_cast<const XEvent*>(event);
   if (e->type == PropertyNotify && e->xproperty.atom == FrameExtentsAtom()) {
@@ -674,8 +710,55 @@ int OnXEvent(void* event, void*) {
   }
   if (e->type == LeaveNotify && e->xcrossing.detail != NotifyInferior) {
     if (auto* window = dynamic_cast<NativeWindow*>(fl_find(e->xcrossing.window))) window->PointerLeft();
+  } else if (e->type == MotionNotify && !(e->xmotion.state & (Button1Mask | Button2Mask | Button3Mask)) &&
+             !Fl::grab() && !Fl::modal()) {
+    // FLTK passes on only the last of the movements that arrived together, and a busy moment
+    // would swallow moves; the layer hears of each one here, and FLTK's own report of the
+    // last is then a place the window has already heard of. With a mouse button held FLTK's
+    // path stays in charge (a pressed button keeps the pointer).
+    if (auto* window = dynamic_cast<NativeWindow*>(fl_find(e->xmotion.window))) {
+      window->PointerMoved(e->xmotion);
+    }
   }
-  return 0;  // FLTK handles every event as usual
+  return 0;
+}
+
+// FLTK's grey ramp put through the face colour, as Fl::background does it: each channel
+// follows a power curve from black through the face (at FL_GRAY) to white, and the bevels are
+// drawn from the ramp. The powers are worked out here without the maths library: its tables
+// would otherwise stay in memory for these few numbers alone.
+double Ln(double x) {  // x > 0
+  constexpr double kLn2 = 0.69314718055994530942;
+  int twos = 0;
+  while (x > 1.5) x /= 2, ++twos;
+  while (x < 0.75) x *= 2, --twos;
+  const double z = (x - 1) / (x + 1), z2 = z * z;  // ln x = 2 atanh z, and |z| < 0.2 here
+  double term = z, sum = 0;
+  for (int k = 1; k < 40; k += 2, term *= z2) sum += term / k;
+  return 2 * sum + twos * kLn2;
+}
+double Exp(double y) {  // y <= 0
+  int halvings = 0;
+  while (y < -0.5) y /= 2, ++halvings;
+  double term = 1, sum = 1;
+  for (int k = 1; k < 30; ++k) sum += term *= y / k;
+  while (halvings-- > 0) sum *= sum;
+  return sum;
+}
+void ShadeGreysFrom(Rgb face) {
+  constexpr int kSteps = FL_NUM_GRAY - 1, kFace = FL_GRAY - FL_GRAY_RAMP;
+  auto power = [](std::uint8_t c) {
+    const double v = c == 0 ? 1 : c == 255 ? 254 : c;  // as FLTK, the face is kept off black and white
+    return Ln(v / 255.0) / Ln(static_cast<double>(kFace) / kSteps);
+  };
+  const double pr = power(face.r), pg = power(face.g), pb = power(face.b);
+  auto level = [](double gray, double p) {
+    return static_cast<uchar>((gray == 0 ? 0 : Exp(p * Ln(gray))) * 255 + .5);
+  };
+  for (int i = 0; i <= kSteps; ++i) {
+    const double gray = static_cast<double>(i) / kSteps;
+    Fl::set_color(fl_gray_ramp(i), level(gray, pr), level(gray, pg), level(gray, pb));
+  }
 }
 
 Integer DesktopPixelsPerInch() {
@@ -701,12 +784,16 @@ bool OpenDisplay(const std::string& title) {
   const char* name = std::getenv("DISPLAY");
   Display* display = name && *name ? XOpenDisplay(name) : nullptr;
   if (!display) {
-    std::cerr << title << ": cannot open the X display"
-              << (name && *name ? std::string(" \"") + name + "\"" : std::string(": DISPLAY is not set"))
-              << "; set DISPLAY to a running X server\n";
+    const std::string which = name && *name ? std::string(" \"") + name + "\"" : ": DISPLAY is not set";
+    std::fprintf(stderr, "%s: cannot open the X display%s; set DISPLAY to a running X server\n",
+                 title.c_str(), which.c_str());
     return false;
   }
+  // FLTK warns that it found no input method: declining one is intended (see XOpenIM above).
+  auto* const warning = Fl::warning;
+  Fl::warning = &IgnoreWarning;
   fl_open_display(display);
+  Fl::warning = warning;
   lostServerLine = title + ": lost the connection to the X display \"" + DisplayString(display) + "\"\n";
   XSetIOErrorHandler(&OnXIOError);  // after FLTK's own, which would exit through its fatal-error path
   // Writing to a server that has gone raises SIGPIPE; ignored, the write fails and Xlib reports
@@ -738,7 +825,7 @@ Desktop::Desktop() {
   Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PDejaVu Sans Condensed");
   pixelsPerInch_ = DesktopPixelsPerInch();
   const Rgb face = ResolveColor(clBtnFace);
-  Fl::background(face.r, face.g, face.b);  // FLTK's bevels are shaded from it
+  ShadeGreysFrom(face);  // FLTK's bevels are shaded from it
   Fl::add_system_handler(&OnXEvent, nullptr);
   if (const auto xpm = ResourceData("MAINICON")) {
     std::vector<std::string> lines = XpmLines(*xpm);
