@@ -347,6 +347,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     color(ToFl(desk.ResolveColor(form.Color)));
     if (form.BorderStyle == bsNone) border(0);
     xclass(Application->Title().c_str());
+    iconlabel(Application->Title().c_str());  // the icon name is the application title, as on the task bar
     callback([](Fl_Widget*, void* w) { static_cast<NativeWindow*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
