@@ -184,14 +184,6 @@ class Desktop:
     def xdotool(self, *args):
         return self.run_out(["xdotool"] + [str(a) for a in args], check=True)
 
-    def find_window(self, name, timeout=30):
-        """The X window showing the Win32 window with this caption (its client area)."""
-        def search():
-            out = self.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name])
-            ids = out.split()
-            return ids[0] if ids else None
-        return wait_for("a window named %r" % name, search, timeout=timeout)
-
     def window_gone(self, window):
         return "IsViewable" not in self.run_out(["xwininfo", "-id", window])
 
@@ -260,6 +252,30 @@ class Program:
         desktop.move_pointer(1023, 767)
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([desktop.wine, exe], env=desktop.env, stdout=self.log, stderr=self.log)
+
+    def window(self, name, timeout=30):
+        """The program's window with this caption; fails at once if the program has ended."""
+        def search():
+            if self.proc.poll() is not None:
+                raise TestFailure("the program ended with code %d before showing %r%s"
+                                  % (self.proc.returncode, name, self.output()))
+            out = self.desktop.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name])
+            ids = out.split()
+            return ids[0] if ids else None
+        try:
+            return wait_for("a window named %r" % name, search, timeout=timeout)
+        except TestFailure as e:
+            if self.proc.poll() is None:
+                raise TestFailure(str(e) + self.output()) from None
+            raise
+
+    def output(self):
+        """What the program and Wine printed so far, for a failure message."""
+        self.log.flush()
+        self.log.seek(0)
+        text = self.log.read().decode("utf-8", "replace").strip()
+        self.log.seek(0, os.SEEK_END)
+        return "; it printed: " + text[-2000:] if text else "; it printed nothing"
 
     def exit_code(self, timeout=30):
         try:

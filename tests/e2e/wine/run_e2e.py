@@ -65,10 +65,18 @@ def text_width(img, left, top):
     return box[2] - box[0] if box else 0
 
 
+def start(desk, exe, caption, timeout=30):
+    """Starts a program and waits for its window; stops the program if the window never comes."""
+    prog = Program(desk, exe)
+    try:
+        return prog, prog.window(caption, timeout)
+    except BaseException:
+        prog.stop()
+        raise
+
+
 def start_tumbrik(desk, bin_dir):
-    prog = Program(desk, os.path.join(bin_dir, "Tumbrik.exe"))
-    window = desk.find_window("Form1")
-    return prog, window
+    return start(desk, os.path.join(bin_dir, "Tumbrik.exe"), "Form1")
 
 
 def test_tumbrik_window_and_taskbar(desk, bin_dir):
@@ -261,9 +269,7 @@ def runaway(desk, window, size=RUNAWAY_SIZE):
 
 
 def start_lorvane(desk, bin_dir):
-    prog = Program(desk, os.path.join(bin_dir, "Lorvane_1.exe"))
-    window = desk.find_window("MainForm")
-    return prog, window
+    return start(desk, os.path.join(bin_dir, "Lorvane_1.exe"), "MainForm")
 
 
 def poke(desk, window, pos, i):
@@ -380,9 +386,8 @@ def test_windows_scale_with_density(desk, bin_dir):
     desk.set_dpi(120)
     try:
         for exe, name, client, region, button in cases:
-            prog = Program(desk, os.path.join(bin_dir, exe))
+            prog, window = start(desk, os.path.join(bin_dir, exe), name)
             try:
-                window = desk.find_window(name)
                 size = desk.geometry(window)[2:]
                 if size != client:
                     raise TestFailure("%s at 120 dpi: client area %s, expected %s" % (name, size, client))
@@ -414,9 +419,8 @@ def lamp_colours(desk, window):
 
 def test_traffic_light_shapes_follow_pointer(desk, bin_dir):
     exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TrafficLight.exe")
-    prog = Program(desk, exe)
+    prog, window = start(desk, exe, "Светофор")
     try:
-        window = desk.find_window("Светофор")
         wx, wy, w, h = desk.geometry(window)
         if (w, h) != (112, 273):
             raise TestFailure("client area %dx%d, expected 112x273" % (w, h))
@@ -469,6 +473,16 @@ def main():
     passed = failed = 0
     with Desktop(work_dir) as desk:
         print("wine prefix ready in %.1f s" % desk.prefix_seconds, flush=True)
+        # The first program in a new prefix also starts Wine's own services and desktop, which
+        # can take far longer than any later start on a busy machine: wait for that once here.
+        started = time.monotonic()
+        try:
+            prog, _ = start(desk, os.path.join(bin_dir, "Tumbrik.exe"), "Form1", timeout=180)
+            prog.stop()
+        except TestFailure as e:
+            print("FAIL the first program start (%.1f s): %s" % (time.monotonic() - started, e), flush=True)
+            return 1
+        print("first program start in %.1f s" % (time.monotonic() - started), flush=True)
         for test in tests:
             started = time.monotonic()
             try:
