@@ -269,12 +269,17 @@ class Program:
                 raise TestFailure(str(e) + self.output()) from None
             raise
 
-    def output(self):
-        """What the program and Wine printed so far, for a failure message."""
+    def printed(self):
+        """What the program and Wine printed so far (stdout and stderr)."""
         self.log.flush()
         self.log.seek(0)
-        text = self.log.read().decode("utf-8", "replace").strip()
+        text = self.log.read().decode("utf-8", "replace")
         self.log.seek(0, os.SEEK_END)
+        return text
+
+    def output(self):
+        """What the program and Wine printed so far, for a failure message."""
+        text = self.printed().strip()
         return "; it printed: " + text[-2000:] if text else "; it printed nothing"
 
     def exit_code(self, timeout=30):

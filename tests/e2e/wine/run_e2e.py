@@ -447,6 +447,62 @@ def test_traffic_light_shapes_follow_pointer(desk, bin_dir):
         prog.stop()
 
 
+# --- Exceptions ---
+
+THROW_BUTTON = (10, 10, 110, 30)
+CLOSE_BUTTON = (140, 10, 110, 30)
+ERROR_LINE = "Errorreport: The handler failed on purpose: nothing was changed."
+
+
+def message_box(desk, prog, title):
+    """The program's message box: a window of its own, titled with the program's title like the
+    hidden application window, but unlike that one not zero-sized."""
+    def search():
+        if not prog.running():
+            raise TestFailure("the program ended with code %d%s" % (prog.proc.returncode, prog.output()))
+        ids = desk.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]).split()
+        return next((w for w in ids if desk.geometry(w)[2] > 1), None)
+    return wait_for("a message box titled %r" % title, search, timeout=20)
+
+
+def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
+    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "ErrorReport.exe")
+    prog, window = start(desk, exe, "Errors")
+    try:
+        wx, wy, _, _ = desk.geometry(window)
+        for shown in (1, 2):
+            x, y, w, h = THROW_BUTTON
+            desk.click(wx + x + w // 2, wy + y + h // 2)
+            box = message_box(desk, prog, "Errorreport")
+            wait_for("the error written to stderr", lambda: prog.printed().count(ERROR_LINE) == shown)
+            desk.key(box, "Return")
+            wait_for("the message box to close", lambda: desk.window_gone(box))
+            if not prog.running():
+                raise TestFailure("the program ended once the message box closed%s" % prog.output())
+        x, y, w, h = CLOSE_BUTTON
+        desk.click(wx + x + w // 2, wy + y + h // 2)
+        code = prog.exit_code()
+        if code != 0:
+            raise TestFailure("close button: exit code %d" % code)
+        return "reported twice, closed with 0"
+    finally:
+        prog.stop()
+
+
+def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
+    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "BadLayout.exe"))
+    try:
+        code = prog.exit_code()
+        if code != 1:
+            raise TestFailure("exit code %d, expected 1%s" % (code, prog.output()))
+        want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
+                "TErrorForm publishes no field of that name")
+        if want not in prog.printed().splitlines():
+            raise TestFailure("no line %r%s" % (want, prog.output()))
+    finally:
+        prog.stop()
+
+
 TESTS = [
     test_tumbrik_window_and_taskbar,
     test_tumbrik_button_jumps_between_cells,
@@ -457,6 +513,8 @@ TESTS = [
     test_lorvane_keys_close,
     test_traffic_light_shapes_follow_pointer,
     test_windows_scale_with_density,
+    test_exception_in_a_handler_is_shown_and_the_program_runs_on,
+    test_broken_layout_is_reported_and_ends_the_program,
 ]
 
 

@@ -1,5 +1,5 @@
-// A program made only for the end-to-end tests: a button whose click handler throws, so that the
-// tests can see the error reported and the program run on.
+// A program made only for the end-to-end tests (Linux and Wine): a button whose click handler
+// throws, so that the tests can see the error reported and the program run on.
 #include <stdexcept>
 
 #include "forms.h"
