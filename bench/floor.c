@@ -2,12 +2,18 @@
  * 300 x 200 window titled "Form1", paints two bevelled push buttons with their captions through
  * Xft and waits. Exits on the window manager's close request, or on a signal (default action).
  * Painting goes through a pixmap and one copy, so that a watcher sees the finished picture at
- * once, as it does for a double-buffered toolkit window. */
+ * once, as it does for a double-buffered toolkit window.
+ *   floor           paints once and sleeps until the next event
+ *   floor --jump    also moves the first button to another cell of a 3 x 3 grid every 500 ms and
+ *                   repaints the place it left and the place it takes: the least a ticking
+ *                   press-me window can cost. */
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <string.h>
+#include <sys/select.h>
+#include <time.h>
 
 enum { kWidth = 300, kHeight = 200 };
 
@@ -53,7 +59,32 @@ static void Button(struct Painter* p, int x, int y, int w, int h, const char* ca
   XftDrawStringUtf8(p->draw, &p->text, p->font, tx, ty, (const FcChar8*)caption, len);
 }
 
-int main(void) {
+static double NowMs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+/* Sleeps until an X event arrives or the time comes; 1 if it came. */
+static int WaitUntil(Display* d, double deadlineMs) {
+  while (!XPending(d)) {
+    const double left = deadlineMs - NowMs();
+    if (left <= 0) return 1;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(ConnectionNumber(d), &readable);
+    struct timeval t = {(time_t)(left / 1e3), (suseconds_t)(left * 1e3) % 1000000};
+    select(ConnectionNumber(d) + 1, &readable, NULL, NULL, &t);
+  }
+  return 0;
+}
+
+static void Copy(struct Painter* p, Window window, int x, int y, int w, int h) {
+  XCopyArea(p->d, p->target, window, p->gc, x, y, (unsigned)w, (unsigned)h, x, y);
+}
+
+int main(int argc, char** argv) {
+  const int jump = argc > 1 && strcmp(argv[1], "--jump") == 0;
   Display* d = XOpenDisplay(NULL);
   if (!d) return 1;
   const int screen = DefaultScreen(d);
@@ -79,14 +110,30 @@ int main(void) {
   XftColorAllocName(d, visual, colormap, "black", &p.text);
   XSetGraphicsExposures(d, p.gc, False); /* no NoExpose event after each copy */
 
+  int cell = 0;
+  double nextTick = NowMs() + 500;
   for (;;) {
+    if (jump && WaitUntil(d, nextTick)) {
+      /* 4 and 9 are coprime: the cells come round in turn, each a different one. */
+      const int from = cell;
+      cell = (cell * 4 + 1) % 9;
+      const int x0 = from % 3 * 100 + 10, y0 = from / 3 * 50 + 10, x1 = cell % 3 * 100 + 10, y1 = cell / 3 * 50 + 10;
+      XSetForeground(d, p.gc, face);
+      XFillRectangle(d, back, p.gc, x0, y0, 80, 30);
+      Button(&p, x1, y1, 80, 30, "Нажми меня!");
+      Copy(&p, window, x0, y0, 80, 30);
+      Copy(&p, window, x1, y1, 80, 30);
+      XFlush(d);
+      nextTick += 500;
+      continue;
+    }
     XEvent e;
     XNextEvent(d, &e);
     if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == deleteWindow) break;
     if (e.type != Expose || e.xexpose.count != 0) continue;
     XSetForeground(d, p.gc, face);
     XFillRectangle(d, back, p.gc, 0, 0, kWidth, kHeight);
-    Button(&p, 10, 10, 80, 30, "Нажми меня!");
+    Button(&p, cell % 3 * 100 + 10, cell / 3 * 50 + 10, 80, 30, "Нажми меня!");
     Button(&p, 110, 160, 80, 30, "Выход");
     XCopyArea(d, back, window, p.gc, 0, 0, kWidth, kHeight, 0, 0);
     XFlush(d);

@@ -114,6 +114,8 @@ row() {  # figure, value, floor, ratio-or-blank, target text, pass (1/0)
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 ok() { awk "BEGIN { exit !($1) }" && echo 1 || echo 0; }
+# A ratio of two figures, or nothing when the second one is 0.
+times() { awk "BEGIN { if ($2 > 0) printf \"%.2fx\", $1 / $2 }"; }
 
 echo
 mode=full
@@ -141,11 +143,14 @@ row "4. caught: wake-ups in ${idle_seconds} s" "$(calc %.0f "${R[caught_wakeups]
   "$(calc %.0f "${R[floor_caught_wakeups]}")" "" "0" "$(ok "${R[caught_wakeups]} == 0")"
 row "4. caught: CPU" "$(calc %.4f "${R[caught_cpu_percent]}") %" "" "" "< 0.05 %" \
   "$(ok "${R[caught_cpu_percent]} < 0.05")"
+# While jumping, the floor is the bare program moving its button by hand every 500 ms.
 row "4. jumping: wake-ups per second" "$(calc %.2f "${R[jumping_wakeups_per_s]}")" \
-  "$(calc %.2f "${R[floor_idle_wakeups_per_s]}")" "" "<= 2 (the ticks)" \
+  "$(calc %.2f "${R[floor_jumping_wakeups_per_s]}")" "" "<= 2 (the ticks)" \
   "$(ok "${R[jumping_wakeups_per_s]} <= 2.05")"
 row "4. jumping: CPU" "$(calc %.4f "${R[jumping_cpu_percent]}") %" \
-  "$(calc %.4f "${R[floor_idle_cpu_percent]}") %" "" "< 0.05 %" "$(ok "${R[jumping_cpu_percent]} < 0.05")"
+  "$(calc %.4f "${R[floor_jumping_cpu_percent]}") %" \
+  "$(times "${R[jumping_cpu_percent]}" "${R[floor_jumping_cpu_percent]}")" "< 0.05 %" \
+  "$(ok "${R[jumping_cpu_percent]} < 0.05")"
 row "5. timer: mean tick interval over $(calc %.0f "${R[timer_ticks]}")" \
   "$(calc %.3f "${R[timer_interval_ms_mean]}") ms" "" "" "500 +/- 1 ms" \
   "$(ok "${R[timer_interval_ms_mean]} >= 499 && ${R[timer_interval_ms_mean]} <= 501")"

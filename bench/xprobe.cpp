@@ -78,13 +78,13 @@ struct Child {
   double startMs = 0;
 };
 
-Child Spawn(const std::string& path) {
+Child Spawn(const std::string& path, const char* argument = nullptr) {
   Child c;
   c.startMs = NowMs();
   c.pid = fork();
   if (c.pid < 0) Fail("fork failed");
   if (c.pid == 0) {
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    execl(path.c_str(), path.c_str(), argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   return c;
@@ -662,9 +662,17 @@ int TimerMain(int argc, char** argv) {
   const auto floorShown = x.WaitPainted("Form1", floor.pid, 20000);
   if (!floorShown) Fail("floor: no painted window");
   x.Forget();
+  // A second floor does a tick's work by hand, moving its button every 500 ms, for as long as
+  // the button jumps: what the jumping costs at the least.
+  const Child floorJumping = Spawn(floorPath, "--jump");
+  const auto floorJumpingShown = x.WaitPainted("Form1", floorJumping.pid, 20000);
+  if (!floorJumpingShown) Fail("floor --jump: no painted window");
+  x.Forget();
   const Child c = Spawn(path);
   const auto shown = x.WaitPainted("Form1", c.pid, 20000);
-  if (!shown || shown->first == floorShown->first) Fail("Tumbrik: no painted window titled Form1");
+  if (!shown || shown->first == floorShown->first || shown->first == floorJumpingShown->first) {
+    Fail("Tumbrik: no painted window titled Form1");
+  }
   const ::Window w = shown->first;
   x.Watch(w);
 
@@ -684,13 +692,15 @@ int TimerMain(int argc, char** argv) {
       const auto t = TickTimes(paints);
       if (t.size() == kSettleTicks + 1 && before == kSettleTicks) {
         first = ReadSched(c.pid);
-        floorFirst = ReadSched(floor.pid);
+        floorFirst = ReadSched(floorJumping.pid);
       }
       if (t.size() > kSettleTicks) ticks = static_cast<int>(std::lround((t.back() - t[kSettleTicks]) / 500.0));
     }
   }
   // The counters are read after the last tick's paint; the wake-up it took is in them.
-  const Sched last = ReadSched(c.pid), floorLast = ReadSched(floor.pid);
+  const Sched last = ReadSched(c.pid), floorLast = ReadSched(floorJumping.pid);
+  x.Close(floorJumpingShown->first);
+  Reap(floorJumping.pid, 10000);
   std::vector<double> t = TickTimes(paints);
   if (t.size() < kSettleTicks + 2) Fail("the button did not move");
   t.erase(t.begin(), t.begin() + kSettleTicks);
@@ -709,8 +719,8 @@ int TimerMain(int argc, char** argv) {
   Result("timer_jitter_ms_max", worst);
   Result("jumping_wakeups_per_s", static_cast<double>(last.runs - first.runs) / seconds);
   Result("jumping_cpu_percent", (last.cpuMs - first.cpuMs) / span * 100);
-  Result("floor_idle_wakeups_per_s", static_cast<double>(floorLast.runs - floorFirst.runs) / seconds);
-  Result("floor_idle_cpu_percent", (floorLast.cpuMs - floorFirst.cpuMs) / span * 100);
+  Result("floor_jumping_wakeups_per_s", static_cast<double>(floorLast.runs - floorFirst.runs) / seconds);
+  Result("floor_jumping_cpu_percent", (floorLast.cpuMs - floorFirst.cpuMs) / span * 100);
   Result("threads", last.threads);
 
   // Caught: right after a tick, the button is found on the screen and clicked.
