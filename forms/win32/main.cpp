@@ -1,5 +1,8 @@
 // The process entry point of a Windows program: mingw's start-up code calls main for GUI
 // programs as well as for console ones.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "win32.h"
@@ -17,3 +20,27 @@ int main() {
   forms::win32::Desktop desktop(GetModuleHandleW(nullptr));
   return forms::Start(desktop, forms::win32::Narrow(path), ProgramMain);
 }
+
+// What std::terminate runs. libstdc++'s own handler of this name writes the exception's type
+// demangled, and so links the C++ demangler (about 45 KB of the i686 executables) into every
+// program that can throw. Defining the handler here keeps the linker from taking libstdc++'s: it
+// says what ended the program without the type's name, then aborts as libstdc++'s does.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::fputs("terminate called", stderr);
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      std::fputs(" after throwing an exception\n  what():  ", stderr);
+      std::fputs(e.what(), stderr);
+    } catch (...) {
+      std::fputs(" after throwing an exception", stderr);
+    }
+  } else {
+    std::fputs(" without an active exception", stderr);
+  }
+  std::fputs("\n", stderr);
+  std::abort();
+}
+}  // namespace __gnu_cxx
