@@ -9,6 +9,21 @@ namespace forms {
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// Writes "title: context what" and a line end to stderr. fputs rather than fprintf: on Windows
+// the C++ library makes the printf family mingw's own implementation, whose formatting and
+// floating-point conversion (about 27 KB of each executable) these plain lines do not need.
+void WriteError(const std::string& title, const char* context, const char* what) {
+  std::fputs(title.c_str(), stderr);
+  std::fputs(": ", stderr);
+  std::fputs(context, stderr);
+  std::fputs(what, stderr);
+  std::fputs("\n", stderr);
+}
+
+}  // namespace
+
 std::string TitleFromProgramPath(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
@@ -68,7 +83,7 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::HandleException(const std::exception& e) {
-  std::fprintf(stderr, "%s: %s\n", title_.c_str(), e.what());
+  WriteError(title_, "", e.what());
   try {
     backend_.ShowError(title_, e.what());
   } catch (...) {
@@ -85,9 +100,9 @@ int Start(Backend& backend, std::string_view programPath, const std::function<in
   try {
     return programMain();
   } catch (const ELayoutError& e) {
-    std::fprintf(stderr, "%s: cannot create a window: %s\n", app.Title().c_str(), e.what());
+    WriteError(app.Title(), "cannot create a window: ", e.what());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", app.Title().c_str(), e.what());
+    WriteError(app.Title(), "", e.what());
   }
   return 1;
 }
