@@ -1,7 +1,8 @@
 #include "layout_builder.h"
 
-#include <map>
+#include <cstddef>
 #include <set>
+#include <string_view>
 
 namespace forms {
 
@@ -9,28 +10,49 @@ namespace {
 
 using Kind = LayoutValue::Kind;
 
-const std::map<std::string, TColor>& ColorNames() {
-  static const std::map<std::string, TColor> names = {
-      {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
-      {"clNavy", clNavy},           {"clGray", clGray},             {"clSilver", clSilver},
-      {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
-      {"clBlue", clBlue},           {"clWhite", clWhite},           {"clWindow", clWindow},
-      {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
-      {"clGrayText", clGrayText},   {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight},
-  };
-  return names;
-}
-
+// The names a layout may give values by: plain tables searched in order, which need no
+// construction at start-up. Each is sorted by name, the order an error message lists them in.
 template <class E>
-E Lookup(const std::map<std::string, E>& table, const std::string& name, bool& found) {
-  const auto it = table.find(name);
-  found = it != table.end();
-  return found ? it->second : E{};
+struct Named {
+  std::string_view name;
+  E value;
+};
+
+constexpr Named<TColor> kColorNames[] = {
+    {"clBlack", clBlack},         {"clBlue", clBlue},           {"clBtnFace", clBtnFace},
+    {"clBtnHighlight", clBtnHighlight}, {"clBtnShadow", clBtnShadow}, {"clBtnText", clBtnText},
+    {"clGray", clGray},           {"clGrayText", clGrayText},   {"clGreen", clGreen},
+    {"clLime", clLime},           {"clMaroon", clMaroon},       {"clNavy", clNavy},
+    {"clRed", clRed},             {"clSilver", clSilver},       {"clWhite", clWhite},
+    {"clWindow", clWindow},       {"clWindowText", clWindowText}, {"clYellow", clYellow}};
+constexpr Named<TFormBorderStyle> kBorderStyles[] = {
+    {"bsDialog", bsDialog}, {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}};
+constexpr Named<TBorderIcon> kBorderIcons[] = {
+    {"biMaximize", biMaximize}, {"biMinimize", biMinimize}, {"biSystemMenu", biSystemMenu}};
+constexpr Named<TFontCharset> kCharsets[] = {
+    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
+constexpr Named<TShapeType> kShapes[] = {
+    {"stCircle", stCircle}, {"stEllipse", stEllipse}, {"stRectangle", stRectangle}, {"stSquare", stSquare}};
+
+template <class E, std::size_t N>
+E Lookup(const Named<E> (&table)[N], std::string_view name, bool& found) {
+  for (const Named<E>& entry : table) {
+    if (entry.name == name) {
+      found = true;
+      return entry.value;
+    }
+  }
+  found = false;
+  return E{};
 }
 
-std::string Choices(const auto& table) {
+template <class E, std::size_t N>
+std::string Choices(const Named<E> (&table)[N]) {
   std::string out;
-  for (const auto& [name, value] : table) out += (out.empty() ? "" : ", ") + name;
+  for (const Named<E>& entry : table) {
+    if (!out.empty()) out += ", ";
+    out += entry.name;
+  }
   return out;
 }
 
@@ -116,20 +138,16 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
   else if (n == "OnMouseMove") form_.OnMouseMove = MouseMove(p);
   else if (n.rfind("Font.", 0) == 0) ApplyFont(form_.Font, n.substr(5), p);
   else if (n == "BorderStyle") {
-    static const std::map<std::string, TFormBorderStyle> styles = {
-        {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog}};
     bool found;
-    form_.BorderStyle = Lookup(styles, Ident(p, "a border style"), found);
-    if (!found) Fail(p.line, "unknown BorderStyle " + p.value.text + ": expected one of " + Choices(styles));
+    form_.BorderStyle = Lookup(kBorderStyles, Ident(p, "a border style"), found);
+    if (!found) Fail(p.line, "unknown BorderStyle " + p.value.text + ": expected one of " + Choices(kBorderStyles));
   } else if (n == "BorderIcons") {
-    static const std::map<std::string, TBorderIcon> icons = {
-        {"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}};
     if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [biSystemMenu] for BorderIcons, found " + DescribeValue(p.value));
     TBorderIcons set = 0;
     for (const std::string& item : p.value.items) {
       bool found;
-      set |= Lookup(icons, item, found);
-      if (!found) Fail(p.line, "unknown border icon " + item + ": expected one of " + Choices(icons));
+      set |= Lookup(kBorderIcons, item, found);
+      if (!found) Fail(p.line, "unknown border icon " + item + ": expected one of " + Choices(kBorderIcons));
     }
     form_.BorderIcons = set;
   } else {
@@ -145,11 +163,9 @@ void LayoutBuilder::ApplyFont(TFont& font, const std::string& name, const Layout
   } else if (name == "Color") {
     font.Color = Color(p);
   } else if (name == "Charset") {
-    static const std::map<std::string, TFontCharset> sets = {
-        {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
     bool found;
-    font.Charset = Lookup(sets, Ident(p, "a character set"), found);
-    if (!found) Fail(p.line, "unknown character set " + p.value.text + ": expected one of " + Choices(sets));
+    font.Charset = Lookup(kCharsets, Ident(p, "a character set"), found);
+    if (!found) Fail(p.line, "unknown character set " + p.value.text + ": expected one of " + Choices(kCharsets));
   } else if (name == "Style") {
     if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [fsBold] for Font.Style, found " + DescribeValue(p.value));
     font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
@@ -193,11 +209,9 @@ void LayoutBuilder::ApplyShape(TShape& s, const LayoutProperty& p) {
   const std::string& n = p.name;
   if (ApplyControl(s, p)) return;
   if (n == "Shape") {
-    static const std::map<std::string, TShapeType> shapes = {
-        {"stRectangle", stRectangle}, {"stSquare", stSquare}, {"stEllipse", stEllipse}, {"stCircle", stCircle}};
     bool found;
-    s.SetShape(Lookup(shapes, Ident(p, "a shape"), found));
-    if (!found) Fail(p.line, "unknown shape " + p.value.text + ": expected one of " + Choices(shapes));
+    s.SetShape(Lookup(kShapes, Ident(p, "a shape"), found));
+    if (!found) Fail(p.line, "unknown shape " + p.value.text + ": expected one of " + Choices(kShapes));
   } else if (n == "Pen.Color") {
     s.Pen()->SetColor(Color(p));
   } else if (n == "Pen.Width") {
@@ -256,7 +270,7 @@ TColor LayoutBuilder::Color(const LayoutProperty& p) const {
     return p.value.number;
   }
   bool found = false;
-  const TColor c = p.value.kind == Kind::Identifier ? Lookup(ColorNames(), p.value.text, found) : 0;
+  const TColor c = p.value.kind == Kind::Identifier ? Lookup(kColorNames, p.value.text, found) : 0;
   if (!found) Fail(p.line, "expected a colour name or number for " + p.name + ", found " + DescribeValue(p.value));
   return c;
 }

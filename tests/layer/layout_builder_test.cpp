@@ -46,6 +46,51 @@ TEST(LayoutBuilder, BuildsComponentsAndBindsFieldsAndHandlersByName) {
   EXPECT_TRUE(ran);
 }
 
+// Every name a layout may give a value by is read as that value.
+TEST(LayoutBuilder, ReadsEveryNamedValue) {
+  // Builds the fixture with one text replaced by another and checks the result.
+  const auto read = [](const std::string& from, const std::string& to, const auto& check) {
+    Desktop desk(FixtureOptions(FixtureWith(from, to)));
+    bool ran = false;
+    RunFixture(desk, [&](Desktop&, TFixtureForm& f) {
+      ran = true;
+      check(f);
+    });
+    EXPECT_TRUE(ran) << to;
+  };
+  const std::pair<const char*, TColor> colors[] = {
+      {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
+      {"clNavy", clNavy},           {"clGray", clGray},             {"clSilver", clSilver},
+      {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
+      {"clBlue", clBlue},           {"clWhite", clWhite},           {"clWindow", clWindow},
+      {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},   {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight}};
+  for (const auto& [name, value] : colors) {
+    read("Left = 20", std::string("Left = 20\n  Color = ") + name, [&](TFixtureForm& f) { EXPECT_EQ(f.Color, value) << name; });
+  }
+  const std::pair<const char*, TFormBorderStyle> styles[] = {
+      {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog}};
+  for (const auto& [name, value] : styles) {
+    read("Left = 20", std::string("Left = 20\n  BorderStyle = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, value) << name; });
+  }
+  read("Left = 20", "Left = 20\n  BorderIcons = [biSystemMenu, biMinimize, biMaximize]",
+       [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu | biMinimize | biMaximize}); });
+  read("Left = 20", "Left = 20\n  BorderIcons = [biMaximize]", [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biMaximize}); });
+  const std::pair<const char*, TFontCharset> charsets[] = {
+      {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
+  for (const auto& [name, value] : charsets) {
+    read("Left = 20", std::string("Left = 20\n  Font.Charset = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.Font.Charset, value) << name; });
+  }
+  const std::pair<const char*, TShapeType> shapes[] = {
+      {"stRectangle", stRectangle}, {"stSquare", stSquare}, {"stEllipse", stEllipse}, {"stCircle", stCircle}};
+  for (const auto& [name, value] : shapes) {
+    read("Shape = stCircle", std::string("Shape = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Shape(), value) << name; });
+  }
+}
+
 // Scaling at creation: positions, sizes and the font follow screen / stored density, rounded
 // half away from zero; the window's screen position stays as stored.
 TEST(LayoutBuilder, ScalesToTheScreenDensity) {
@@ -123,10 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Width = 50\n    Height = 20\n    Caption = \"One\"", "Width = -50\n    Height = 20\n    Caption = \"One\""), 16, "expected 0 or more for Width"},
         BadLayout{FixtureWith("Caption = \"Two\"", "Caption = Two"), 28, "expected a \"string\" for Caption, found Two"},
         BadLayout{FixtureWith("Default = True", "Default = yes"), 30, "expected True or False for Default"},
-        BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "unknown shape stStar"},
+        BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "unknown shape stStar: expected one of stCircle, stEllipse, stRectangle, stSquare"},
         BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clPurpleish"), 40, "expected a colour name or number for Brush.Color"},
-        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "unknown border icon biHelp"},
-        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsRound"), 3, "unknown BorderStyle bsRound"},
+        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "unknown border icon biHelp: expected one of biMaximize, biMinimize, biSystemMenu"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsRound"), 3, "unknown BorderStyle bsRound: expected one of bsDialog, bsNone, bsSingle, bsSizeable"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Charset = OEM_CHARSET"), 8, "unknown character set OEM_CHARSET: expected one of ANSI_CHARSET, DEFAULT_CHARSET, RUSSIAN_CHARSET"},
         BadLayout{FixtureWith("Clock: TTimer", "Watch: TTimer"), 41, "unknown field Watch"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = Tick"), 43, "unknown handler Tick"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = AnyMouseMove"), 43, "takes (Sender, Shift, X, Y)"},
