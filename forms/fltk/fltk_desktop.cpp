@@ -11,10 +11,12 @@
 #include <X11/Xresource.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -165,11 +167,105 @@ enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize =
 enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimizeBox = 32, kMaximizeBox = 64 };
 }  // namespace motif
 
-void SetMotifHints(Fl_Window& window, long functions, long decorations) {
+struct MotifHints {
+  long functions = 0, decorations = 0;
+};
+
+// What the form's border style and icons let the user do, and the frame they call for.
+MotifHints MotifHintsFor(const TForm& form) {
+  using namespace motif;
+  MotifHints h{kFuncMove, kBorder | kTitle};
+  if (form.BorderStyle == bsSizeable) {
+    h.functions |= kFuncResize;
+    h.decorations |= kResizeHandle;
+  }
+  const TBorderIcons icons = form.BorderIcons;
+  if (icons & biSystemMenu) {
+    h.functions |= kFuncClose;
+    h.decorations |= kMenu;
+    // A dialog frame never has minimise or maximise boxes.
+    if (form.BorderStyle != bsDialog && (icons & biMinimize)) {
+      h.functions |= kFuncMinimize;
+      h.decorations |= kMinimizeBox;
+    }
+    if (form.BorderStyle != bsDialog && (icons & biMaximize)) {
+      h.functions |= kFuncMaximize;
+      h.decorations |= kMaximizeBox;
+    }
+  }
+  return h;
+}
+
+void SetMotifHints(::Window xid, const MotifHints& h) {
   static const Atom atom = AtomNamed("_MOTIF_WM_HINTS");
-  long hints[5] = {motif::kFunctions | motif::kDecorations, functions, decorations, 0, 0};
-  XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(hints), 5);
+  long hints[5] = {motif::kFunctions | motif::kDecorations, h.functions, h.decorations, 0, 0};
+  XChangeProperty(fl_display, xid, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool WindowManagerSupports(Atom feature) {
+  static const Atom supported = AtomNamed("_NET_SUPPORTED");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    found = std::find(atoms, atoms + count, static_cast<long>(feature)) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// The frame the window manager will give a window of this form, asked before the window is
+// mapped: with it the window appears at once where its layout puts the frame, instead of
+// showing up a frame's size off and then moving. Asked through a stand-in window with the same
+// hints, since FLTK maps a window in the call that creates it. Empty when the window manager
+// cannot tell or has not answered within a moment.
+std::optional<FrameExtents> EstimateFrame(const TForm& form) {
+  static const Atom request = AtomNamed("_NET_REQUEST_FRAME_EXTENTS");
+  if (!WindowManagerSupports(request)) return std::nullopt;
+  Display* d = fl_display;
+  const ::Window root = RootWindow(d, fl_screen);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const ::Window probe = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
+                                       static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly,
+                                       CopyFromParent, CWEventMask, &attributes);
+  if (form.BorderStyle != bsSizeable) {
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize;
+    size.min_width = size.max_width = form.ClientWidth();
+    size.min_height = size.max_height = form.ClientHeight();
+    XSetWMNormalHints(d, probe, &size);
+  }
+  SetMotifHints(probe, MotifHintsFor(form));
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = probe;
+  ask.xclient.message_type = request;
+  ask.xclient.format = 32;
+  XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+  XFlush(d);
+
+  std::optional<FrameExtents> frame;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (!frame) {
+    XEvent e;
+    if (XCheckTypedWindowEvent(d, probe, PropertyNotify, &e)) {
+      if (e.xproperty.atom == FrameExtentsAtom()) frame = ReadFrameExtents(probe);
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd x{ConnectionNumber(d), POLLIN, 0};
+    poll(&x, 1, static_cast<int>(left.count()));
+  }
+  XDestroyWindow(d, probe);
+  return frame;
 }
 
 // A push button as the classic desktop draws it: a two-pixel bevel, a dark frame around the
@@ -373,12 +469,21 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
       show();
       return;
     }
+    // The window manager adds its frame after the window is mapped; until it says how large
+    // the frame is, the window cannot be put where the layer wants its frame to be. Asked
+    // beforehand, it usually tells.
+    const bool framed = form_.BorderStyle != bsNone && WindowManagerRunning();
+    if (framed && !frame_) {
+      frame_ = EstimateFrame(form_);
+      estimated_ = frame_.has_value();
+    }
     Place();
     show();
-    // The window manager adds its frame after the window is mapped; until it says how large
-    // the frame is, the window cannot be put where the layer wants its frame to be.
-    if (const auto f = ReadFrameExtents(fl_xid(this))) frame_ = *f;
-    awaitingFrame_ = !frame_ && form_.BorderStyle != bsNone && WindowManagerRunning();
+    if (const auto f = ReadFrameExtents(fl_xid(this))) {
+      frame_ = *f;
+      estimated_ = false;
+    }
+    awaitingFrame_ = framed && !frame_;
     if (!awaitingFrame_) Place();
     ApplyWindowManagerHints();
   }
@@ -404,10 +509,15 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
 
   // --- From X: the window manager set or changed the frame. ---
   void FrameChanged() {
+    const std::optional<FrameExtents> before = frame_;
     frame_ = ReadFrameExtents(fl_xid(this));
-    if (!frame_ || !awaitingFrame_) return;
-    awaitingFrame_ = false;
-    Place();
+    if (!frame_) return;
+    // The first real frame puts the window in place, unless the estimate it was placed with
+    // proved right. Later changes are the window manager's own (maximising, say) and move
+    // nothing.
+    const bool place = awaitingFrame_ || (estimated_ && before != frame_);
+    awaitingFrame_ = estimated_ = false;
+    if (place) Place();
   }
 
   // --- FLTK ---
@@ -476,29 +586,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
 
   // The form's border style and icons as window manager hints.
   void ApplyWindowManagerHints() {
-    if (!shown() || form_.BorderStyle == bsNone) return;
-    using namespace motif;
-    long functions = kFuncMove;
-    long decorations = kBorder | kTitle;
-    if (form_.BorderStyle == bsSizeable) {
-      functions |= kFuncResize;
-      decorations |= kResizeHandle;
-    }
-    const TBorderIcons icons = form_.BorderIcons;
-    if (icons & biSystemMenu) {
-      functions |= kFuncClose;
-      decorations |= kMenu;
-      // A dialog frame never has minimise or maximise boxes.
-      if (form_.BorderStyle != bsDialog && (icons & biMinimize)) {
-        functions |= kFuncMinimize;
-        decorations |= kMinimizeBox;
-      }
-      if (form_.BorderStyle != bsDialog && (icons & biMaximize)) {
-        functions |= kFuncMaximize;
-        decorations |= kMaximizeBox;
-      }
-    }
-    SetMotifHints(*this, functions, decorations);
+    if (shown() && form_.BorderStyle != bsNone) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
   }
 
   void PointerAt(int x, int y, TShiftState shift) {
@@ -561,6 +649,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
   TForm& form_;
   std::optional<FrameExtents> frame_;
   bool awaitingFrame_ = false;
+  bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
   bool programmatic_ = false;
   std::optional<std::pair<int, int>> pointer_;
 };
@@ -596,7 +685,7 @@ class ErrorBox final : public Fl_Double_Window {
   // Once shown: the border offers moving and closing only.
   void ApplyHints() {
     using namespace motif;
-    SetMotifHints(*this, kFuncMove | kFuncClose, kBorder | kTitle | kMenu);
+    SetMotifHints(fl_xid(this), {kFuncMove | kFuncClose, kBorder | kTitle | kMenu});
   }
 
   int handle(int event) override {

@@ -206,6 +206,7 @@ TEST_P(LorvaneDensity, WindowIsScaledFromTheLayoutsDensityAndSizeable) {
   const Rect expected{192 + f->left, 132 + f->top, d.clientWidth, d.clientHeight};
   EXPECT_TRUE(WaitUntil([&] { return Client() == expected; }))
       << ToString(Client()) << " instead of " << ToString(expected);
+  EXPECT_EQ(session_->CreatedAt(window_), std::make_pair(expected.x, expected.y)) << "placed before it shows";
   EXPECT_TRUE(ButtonShowsAt(d.button)) << (Button() ? ToString(*Button()) : "no button");
 
   const XSizeHints size = session_->NormalHints(window_);

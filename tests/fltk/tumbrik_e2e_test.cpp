@@ -88,6 +88,8 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
   const Rect expected{155 + f->left, 107 + f->top, 300, 200};
   EXPECT_TRUE(WaitUntil([&] { return Client() == expected; }))
       << ToString(Client()) << " instead of " << ToString(expected);
+  // It is put there before it shows, not moved there once the frame is known.
+  EXPECT_EQ(session_->CreatedAt(window_), std::make_pair(expected.x, expected.y));
 
   // A fixed frame with minimise and maximise boxes: the size cannot change.
   const XSizeHints size = session_->NormalHints(window_);

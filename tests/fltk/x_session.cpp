@@ -358,6 +358,8 @@ void Session::StartServer() {
   displayName_ = ":" + number.substr(0, number.find('\n'));
   WaitUntil([&] { return (display_ = XOpenDisplay(displayName_.c_str())) != nullptr; }, 20s);
   if (!display_) throw std::runtime_error("cannot open display " + displayName_);
+  // Every window created on the screen is reported, with the place it is created at.
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
 }
 
 void Session::StartWindowManager() {
@@ -411,6 +413,18 @@ std::optional<::Window> Session::WaitForWindow(const std::string& title, std::ch
       },
       timeout);
   return found;
+}
+
+std::optional<std::pair<int, int>> Session::CreatedAt(::Window w) {
+  // The session reads no other events: what is queued besides creations can go.
+  while (XPending(display_)) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == CreateNotify) created_[e.xcreatewindow.window] = {e.xcreatewindow.x, e.xcreatewindow.y};
+  }
+  const auto it = created_.find(w);
+  if (it == created_.end()) return std::nullopt;
+  return it->second;
 }
 
 Rect Session::ClientRect(::Window w) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ class Session {
   std::vector<::Window> WindowsTitled(const std::string& title);
   bool Viewable(::Window w);
 
+  // Where the top-level window was created on the screen: for a window that appears where it
+  // belongs at once, the place of its client area.
+  std::optional<std::pair<int, int>> CreatedAt(::Window w);
   // The client area in screen coordinates.
   Rect ClientRect(::Window w);
   // The client area with the window manager's frame around it.
@@ -176,6 +180,7 @@ class Session {
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
   Display* display_ = nullptr;
+  std::map<::Window, std::pair<int, int>> created_;
 };
 
 }  // namespace e2e
