@@ -223,50 +223,65 @@ bool WindowManagerSupports(Atom feature) {
 // The frame the window manager will give a window of this form, asked before the window is
 // mapped: with it the window appears at once where its layout puts the frame, instead of
 // showing up a frame's size off and then moving. Asked through a stand-in window with the same
-// hints, since FLTK maps a window in the call that creates it. Empty when the window manager
-// cannot tell or has not answered within a moment.
-std::optional<FrameExtents> EstimateFrame(const TForm& form) {
-  static const Atom request = AtomNamed("_NET_REQUEST_FRAME_EXTENTS");
-  if (!WindowManagerSupports(request)) return std::nullopt;
-  Display* d = fl_display;
-  const ::Window root = RootWindow(d, fl_screen);
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  const ::Window probe = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
-                                       static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly,
-                                       CopyFromParent, CWEventMask, &attributes);
-  if (form.BorderStyle != bsSizeable) {
-    XSizeHints size{};
-    size.flags = PMinSize | PMaxSize;
-    size.min_width = size.max_width = form.ClientWidth();
-    size.min_height = size.max_height = form.ClientHeight();
-    XSetWMNormalHints(d, probe, &size);
-  }
-  SetMotifHints(probe, MotifHintsFor(form));
-  XEvent ask{};
-  ask.xclient.type = ClientMessage;
-  ask.xclient.window = probe;
-  ask.xclient.message_type = request;
-  ask.xclient.format = 32;
-  XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-  XFlush(d);
-
-  std::optional<FrameExtents> frame;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  while (!frame) {
-    XEvent e;
-    if (XCheckTypedWindowEvent(d, probe, PropertyNotify, &e)) {
-      if (e.xproperty.atom == FrameExtentsAtom()) frame = ReadFrameExtents(probe);
-      continue;
+// hints, since FLTK maps a window in the call that creates it. The question goes out when the
+// window is built and the answer is read when it is first shown, so that the window manager
+// answers while the program goes on starting.
+class FrameQuery {
+ public:
+  explicit FrameQuery(const TForm& form) {
+    static const Atom request = AtomNamed("_NET_REQUEST_FRAME_EXTENTS");
+    if (!WindowManagerSupports(request)) return;
+    Display* d = fl_display;
+    const ::Window root = RootWindow(d, fl_screen);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    probe_ = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
+                           static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly, CopyFromParent,
+                           CWEventMask, &attributes);
+    if (form.BorderStyle != bsSizeable) {
+      XSizeHints size{};
+      size.flags = PMinSize | PMaxSize;
+      size.min_width = size.max_width = form.ClientWidth();
+      size.min_height = size.max_height = form.ClientHeight();
+      XSetWMNormalHints(d, probe_, &size);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd x{ConnectionNumber(d), POLLIN, 0};
-    poll(&x, 1, static_cast<int>(left.count()));
+    SetMotifHints(probe_, MotifHintsFor(form));
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = probe_;
+    ask.xclient.message_type = request;
+    ask.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XFlush(d);
   }
-  XDestroyWindow(d, probe);
-  return frame;
-}
+  ~FrameQuery() {
+    if (probe_) XDestroyWindow(fl_display, probe_);
+  }
+  FrameQuery(const FrameQuery&) = delete;
+  FrameQuery& operator=(const FrameQuery&) = delete;
+
+  // The answer, waiting for it a moment at most; empty when the window manager cannot tell.
+  std::optional<FrameExtents> Answer() const {
+    if (!probe_) return std::nullopt;
+    Display* d = fl_display;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (;;) {
+      if (const auto frame = ReadFrameExtents(probe_)) return frame;
+      // Not set yet: wait for the window manager to change a property of the stand-in.
+      XEvent e;
+      while (!XCheckTypedWindowEvent(d, probe_, PropertyNotify, &e)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd x{ConnectionNumber(d), POLLIN, 0};
+        poll(&x, 1, static_cast<int>(left.count()));
+      }
+    }
+  }
+
+ private:
+  ::Window probe_ = 0;
+};
 
 // A push button as the classic desktop draws it: a two-pixel bevel, a dark frame around the
 // default button, a dotted focus rectangle inside the bevel, an etched caption when disabled.
@@ -450,6 +465,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     // The captions' font is loaded now, before the window is shown: loaded by the first paint
     // it would keep the newly mapped window blank while fontconfig reads its configuration.
     fl_font(FontFace(form.Font), FontSize(form.Font));
+    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
   }
   ~NativeWindow() override { hide(); }
 
@@ -473,10 +489,11 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     // the frame is, the window cannot be put where the layer wants its frame to be. Asked
     // beforehand, it usually tells.
     const bool framed = form_.BorderStyle != bsNone && WindowManagerRunning();
-    if (framed && !frame_) {
-      frame_ = EstimateFrame(form_);
+    if (framed && !frame_ && frameQuery_) {
+      frame_ = frameQuery_->Answer();
       estimated_ = frame_.has_value();
     }
+    frameQuery_.reset();
     Place();
     show();
     if (const auto f = ReadFrameExtents(fl_xid(this))) {
@@ -650,6 +667,7 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
   std::optional<FrameExtents> frame_;
   bool awaitingFrame_ = false;
   bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
+  std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
   bool programmatic_ = false;
   std::optional<std::pair<int, int>> pointer_;
 };
