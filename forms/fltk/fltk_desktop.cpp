@@ -359,20 +359,23 @@ class ClassicButton : public Fl_Button {
     const int shift = pressed ? 1 : 0;
     const int pad = inset + 2;
     const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
+    const Fl_Fontsize own = labelsize();
+    labelsize(FittingSize(cw));
     if (active_r()) {
       draw_label(cx, cy, cw, ch);
     } else {
       // Etched: a light copy one pixel down and right under the grey caption. FLTK would blend
       // the colour of an inactive widget's label, so the widget counts as active while drawn.
-      const Fl_Color own = labelcolor();
+      const Fl_Color ink = labelcolor();
       set_active();
       labelcolor(colors_.highlight);
       draw_label(cx + 1, cy + 1, cw, ch);
       labelcolor(colors_.shadow);
       draw_label(cx, cy, cw, ch);
-      labelcolor(own);
+      labelcolor(ink);
       clear_active();
     }
+    labelsize(own);
     if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
   }
 
@@ -380,6 +383,22 @@ class ClassicButton : public Fl_Button {
   virtual void FocusGained() {}
 
  private:
+  // The layout's font is a narrow bitmap face, and the face standing in for it runs wider: a
+  // caption that would not fit between the bevels is drawn a size smaller, down to three
+  // quarters of its own size, rather than cut off at both ends.
+  Fl_Fontsize FittingSize(int available) {
+    const Fl_Fontsize own = labelsize();
+    Fl_Fontsize size = own;
+    for (; size > (own * 3 + 3) / 4; --size) {
+      labelsize(size);
+      int width = 0, height = 0;  // a width of 0: measured on one line
+      measure_label(width, height);
+      if (width <= available) break;
+    }
+    labelsize(own);
+    return size;
+  }
+
   // Every other pixel of the outline, as the classic focus rectangle.
   static void DrawFocusRect(int X, int Y, int W, int H) {
     if (W < 2 || H < 2) return;

@@ -69,6 +69,25 @@ void ExpectFocusRect(const Picture& p, const Rect& button, bool focused) {
   EXPECT_NEAR(black, Perimeter(f) / 2, 4);
 }
 
+// A caption too wide for its button is cut at the bevel's inner edge, its ink running into the
+// edge; a whole one leaves a gap there. The focus rectangle's dots are not caption.
+void ExpectWholeCaption(const Picture& p, const Rect& button) {
+  const Rect inside = Inset(button, 2), focus = Inset(button, 4);
+  int left = inside.x + inside.w, right = inside.x - 1;
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    for (int x = inside.x; x < inside.x + inside.w; ++x) {
+      const bool dot = x == focus.x || x == focus.x + focus.w - 1 || y == focus.y || y == focus.y + focus.h - 1;
+      const Color c = p.At(x, y);
+      if (dot || std::max({c.r, c.g, c.b}) >= 128) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_LE(left, right) << "no caption";
+  EXPECT_GT(left, inside.x) << "the caption is cut on the left";
+  EXPECT_LT(right, inside.x + inside.w - 1) << "the caption is cut on the right";
+}
+
 TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
   Session session;
   Program program(TUMBRIK, session.DisplayName());
@@ -96,6 +115,7 @@ TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
   ExpectBevel(p, *jumping, 0);
   ExpectFocusRect(p, *jumping, false);
   EXPECT_GT(p.CountDarkerThan(Inset(*jumping, 5), 60), 20) << "an enabled caption is black";
+  ExpectWholeCaption(p, *jumping);
 
   // Caught: the caption turns grey and etched, a light copy under a grey one, no black.
   std::optional<Rect> stopped;
@@ -148,6 +168,8 @@ TEST(ClassicLook, LorvaneFocusedButton) {
   EXPECT_EQ(OutlineCount(p, button, kBlack), 0);
   ExpectBevel(p, button, 0);
   ExpectFocusRect(p, button, true);
+  // "Нажми меня" in the stand-in font is wider than the button at the layout's size.
+  ExpectWholeCaption(p, button);
 }
 
 }  // namespace
