@@ -481,10 +481,11 @@ class NativeWindow final : public Fl_Double_Window, public WindowPeer {
     callback([](Fl_Widget*, void* w) { static_cast<NativeWindow*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
+    // The window manager works out the frame while the font loads.
+    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
     // The captions' font is loaded now, before the window is shown: loaded by the first paint
     // it would keep the newly mapped window blank while fontconfig reads its configuration.
     fl_font(FontFace(form.Font), FontSize(form.Font));
-    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
   }
   ~NativeWindow() override { hide(); }
 
