@@ -27,7 +27,9 @@ void TForm::Build() {
   const std::optional<std::string_view> text = backend.ResourceData(resource);
   if (!text) throw ELayoutError(resource, 0, "the program carries no layout resource of that name");
   const LayoutObject root = ReadLayout(*text, resource);
-  const bool visible = LayoutBuilder(*this, published, resource, backend.ScreenPixelsPerInch()).Build(root);
+  const Integer screenPixelsPerInch = backend.ScreenPixelsPerInch();
+  const bool visible = LayoutBuilder(*this, published, resource, screenPixelsPerInch).Build(root);
+  currentPixelsPerInch_ = screenPixelsPerInch;
 
   peer_ = backend.MakeWindow(*this);
   for (TControl* control : Controls()) {
@@ -88,6 +90,22 @@ void TForm::NativeMoved(Integer left, Integer top) {
 void TForm::NativeResized(Integer clientWidth, Integer clientHeight) {
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;
+}
+
+void TForm::ChangeScale(Integer M, Integer D) {
+  if (M <= 0 || D <= 0 || M == D) return;
+  currentPixelsPerInch_ = MulDiv(currentPixelsPerInch_, M, D);
+  Font.Height = MulDiv(Font.Height, M, D);
+  clientWidth_ = MulDiv(clientWidth_, M, D);
+  clientHeight_ = MulDiv(clientHeight_, M, D);
+  if (peer_) {
+    peer_->SetClientSize(clientWidth_, clientHeight_);
+    peer_->FontChanged();
+  }
+  for (TControl* control : Controls()) {
+    const TRect& b = control->BoundsRect();
+    control->SetBounds({MulDiv(b.Left, M, D), MulDiv(b.Top, M, D), MulDiv(b.Width, M, D), MulDiv(b.Height, M, D)});
+  }
 }
 
 void TForm::SetCaption(const std::string& utf8) {

@@ -99,6 +99,9 @@ class TForm : public TComponent {
   // The density the layout was designed at and a line of text's height at it.
   Integer PixelsPerInch = 96;
   Integer TextHeight = 13;
+  // The density the window is drawn at: the screen's when the layout was built, then the one
+  // each ChangeScale brought.
+  Integer CurrentPixelsPerInch() const { return currentPixelsPerInch_; }
 
   TNotifyEvent OnCreate;
   TMouseMoveEvent OnMouseMove;
@@ -135,6 +138,12 @@ class TForm : public TComponent {
   void NativeMoved(Integer left, Integer top);
   void NativeResized(Integer clientWidth, Integer clientHeight);
   void CloseRequested() { Close(); }
+  // Rescales the window by M / D, rounding as the layout builder does (MulDiv): the client
+  // size, every control's bounds and the font height; the density it is drawn at becomes
+  // CurrentPixelsPerInch() * M / D. The screen position stays: where the window goes is the
+  // desktop's business. A density change from P to Q is ChangeScale(Q, P). A ratio that is not
+  // positive changes nothing.
+  void ChangeScale(Integer M, Integer D);
 
   WindowPeer* Peer() const { return peer_.get(); }
 
@@ -155,6 +164,7 @@ class TForm : public TComponent {
   std::string className_;
   Integer left_ = 0, top_ = 0;
   Integer clientWidth_ = 0, clientHeight_ = 0;
+  Integer currentPixelsPerInch_ = 96;
   std::string caption_;
   bool visible_ = false;
   TButton* active_ = nullptr;

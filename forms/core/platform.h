@@ -46,6 +46,8 @@ class WindowPeer {
   virtual void SetClientSize(Integer width, Integer height) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual void InvalidateShape(const TRect& bounds, const std::string& shapeName) = 0;
+  // The window's font changed (its height, after ChangeScale): the buttons take it too.
+  virtual void FontChanged() {}
   // Frame and caption around the client area, as the desktop reports them (zeros when there
   // is no frame, e.g. no window manager).
   virtual FrameExtents Frame() const = 0;

@@ -72,6 +72,7 @@ class Desktop::Window : public WindowPeer {
            Hex(s->Brush()->Color()));
     }
   }
+  void FontChanged() override { Note("Font.Height=" + std::to_string(form_.Font.Height)); }
   FrameExtents Frame() const override { return frame_; }
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
     return std::make_unique<Desktop::Button>(desk_, button);
@@ -178,6 +179,12 @@ void Desktop::CloseBox(TForm& form) {
 void Desktop::DragResize(TForm& form, Integer clientWidth, Integer clientHeight) {
   if (!Live(form) || form.BorderStyle != bsSizeable) return;
   form.NativeResized(clientWidth, clientHeight);
+}
+
+void Desktop::ChangeDensity(TForm& form, Integer pixelsPerInch, Integer left, Integer top) {
+  if (!windows_.count(&form)) return;
+  form.ChangeScale(pixelsPerInch, form.CurrentPixelsPerInch());
+  form.NativeMoved(left, top);
 }
 
 }  // namespace forms::headless

@@ -48,6 +48,10 @@ class Desktop : public Backend {
   void CloseBox(TForm& form);
   // The user drags a sizeable window's frame to a new client size; a fixed frame refuses.
   void DragResize(TForm& form, Integer clientWidth, Integer clientHeight);
+  // The window lands on a screen of another density (dragged to another monitor, or the
+  // screen's setting changed), shown or not: it scales from the density it is drawn at to the
+  // new one, and its frame goes to (left, top), where the desktop suggests.
+  void ChangeDensity(TForm& form, Integer pixelsPerInch, Integer left, Integer top);
 
   // --- What the desktop shows. ---
   bool Mapped(const TForm& form) const;

@@ -160,3 +160,81 @@ TEST(Window, AFixedFrameRefusesDragging) {
     d.CloseBox(f);
   });
 }
+
+// A density change scales the window from the density it is drawn at, with the layout
+// builder's rounding (MulDiv, half away from zero), each change from the last one's values: a
+// way back need not return the values it started from.
+TEST(Density, ChangesScaleFromTheDensityTheWindowIsDrawnAt) {
+  struct Case {
+    const char* what;
+    int screen;                // the density the layout (stored at 96) is built for
+    std::vector<int> changes;  // each a new density
+    TRect first, second, lamp;
+    Integer clientWidth, clientHeight, fontHeight;
+  } cases[] = {
+      // 10 * 1.25 = 12.5, 50 * 1.25 = 62.5, 70 * 1.25 = 87.5, 130 * 1.25 = 162.5, -11 * 1.25 = -13.75
+      {"96 to 120", 96, {120}, {13, 13, 63, 25}, {88, 13, 63, 25}, {163, 13, 50, 50}, 250, 125, -14},
+      // built at 120 as above, then 13 * 0.8 = 10.4, 63 * 0.8 = 50.4, -14 * 0.8 = -11.2
+      {"120 to 96", 120, {96}, {10, 10, 50, 20}, {70, 10, 50, 20}, {130, 10, 40, 40}, 200, 100, -11},
+      // -11 * 1.5 = -16.5
+      {"96 to 144", 96, {144}, {15, 15, 75, 30}, {105, 15, 75, 30}, {195, 15, 60, 60}, 300, 150, -17},
+      // -17 / 1.5 = -11.33: back where it started
+      {"96 to 144 and back", 96, {144, 96}, {10, 10, 50, 20}, {70, 10, 50, 20}, {130, 10, 40, 40}, 200, 100, -11},
+      // 13 * 1.2 = 15.6, then 16 / 1.5 = 10.67: one pixel off the start
+      {"96 to 120 to 144 to 96", 96, {120, 144, 96}, {11, 11, 51, 20}, {71, 11, 51, 20}, {131, 11, 40, 40}, 200, 100, -11},
+      {"to the density it is drawn at: nothing", 120, {120}, {13, 13, 63, 25}, {88, 13, 63, 25}, {163, 13, 50, 50}, 250, 125, -14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop desk(FixtureOptions(kFixtureLayout, c.screen));
+    RunFixture(desk, [&](Desktop& d, TFixtureForm& f) {
+      EXPECT_EQ(f.CurrentPixelsPerInch(), c.screen);
+      Integer left = 20;
+      for (int dpi : c.changes) d.ChangeDensity(f, dpi, left += 100, 30);
+      EXPECT_EQ(f.First->BoundsRect(), c.first);
+      EXPECT_EQ(f.Second->BoundsRect(), c.second);
+      EXPECT_EQ(f.Lamp->BoundsRect(), c.lamp);
+      EXPECT_EQ(f.ClientWidth(), c.clientWidth);
+      EXPECT_EQ(f.ClientHeight(), c.clientHeight);
+      EXPECT_EQ(f.Font.Height, c.fontHeight);
+      EXPECT_EQ(f.CurrentPixelsPerInch(), c.changes.back());
+      EXPECT_EQ(f.PixelsPerInch, 96);  // the layout's own density
+      EXPECT_EQ(f.TextHeight, 13);
+      EXPECT_EQ(f.Left(), left);  // where the desktop put it
+      EXPECT_EQ(f.Top(), 30);
+      d.CloseBox(f);
+    });
+  }
+}
+
+// ChangeScale by any ratio: the density drawn at follows it; a ratio that is not positive
+// changes nothing. The backend hears of the client size and the font once, and of each control
+// that moved; a shape repaints where it was and where it is.
+TEST(Density, ChangeScaleTellsTheBackendAndIgnoresRatiosThatAreNotPositive) {
+  Desktop desk(FixtureOptions());
+  RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
+    for (const auto& [m, dv] : {std::pair{0, 1}, {1, 0}, {-3, 2}, {3, -2}, {2, 2}}) {
+      f.ChangeScale(m, dv);
+      EXPECT_EQ(f.ClientWidth(), 200) << m << "/" << dv;
+      EXPECT_EQ(f.CurrentPixelsPerInch(), 96) << m << "/" << dv;
+    }
+    d.ClearLog();
+    f.ChangeScale(3, 2);
+    EXPECT_EQ(f.CurrentPixelsPerInch(), 144);
+    EXPECT_EQ(f.First->BoundsRect(), (TRect{15, 15, 75, 30}));
+    EXPECT_EQ(d.Log(), (std::vector<std::string>{
+                           "Fixture ClientSize=300x150", "Fixture Font.Height=-17", "Fixture.First Left=15",
+                           "Fixture.First Top=15", "Fixture.First Width=75", "Fixture.First Height=30",
+                           "Fixture.Second Left=105", "Fixture.Second Top=15", "Fixture.Second Width=75",
+                           "Fixture.Second Height=30", "Fixture paint Lamp bsSolid FFFFFF",
+                           "Fixture paint Lamp bsSolid FFFFFF"}));
+    EXPECT_EQ(f.Left(), 20);  // the screen position is the desktop's to change
+    f.ChangeScale(2, 3);
+    EXPECT_EQ(f.CurrentPixelsPerInch(), 96);
+    // Pointer input lands on the scaled controls.
+    f.ChangeScale(2, 1);
+    d.Click(f, 145, 25);  // inside Second at {140, 20, 100, 40}, outside the old {70, 10, 50, 20}
+    EXPECT_EQ(f.lastClicked, "Second");
+    d.CloseBox(f);
+  });
+}

@@ -208,6 +208,64 @@ TEST(Tumbrik, TheTrafficLightWindowStaysHiddenForTheWholeRun) {
   });
 }
 
+// On a screen of 144 dpi, whether the program started there or its windows were moved there,
+// both windows are half as large again: the hidden traffic light too, which stays hidden. The
+// grid is the program's own rule in pixels (rows 50 apart, columns 100, margin 10), which the
+// layer does not scale at start-up either: the jumping button, now 120 x 45, lands on the same
+// nine cells and so keeps to the upper left of the larger window, well above "Выход".
+TEST(Tumbrik, AtAHigherDensityTheWindowsScaleAndTheGridKeepsItsPixels) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved from 96 to 144 dpi" : "started at 144 dpi");
+    headless::Options screen;
+    screen.pixelsPerInch = moved ? 96 : 144;
+    Desktop desk(screen);
+    RunTumbrik(desk, [&](Desktop& d) {
+      TButton& b1 = *Form1->Button1;
+      if (moved) {
+        d.Advance(1500);  // jumping: three ticks
+        const Cell before{b1.Left(), b1.Top()};
+        ASSERT_NE(CellOf(b1), -1);
+        d.ChangeDensity(*Form1, 144, 232, 160);
+        d.ChangeDensity(*Form2, 144, 232, 160);
+        // Until the next tick it stays where it was, in the scaled window's pixels.
+        EXPECT_EQ(b1.BoundsRect(), (TRect{MulDiv(before.left, 3, 2), MulDiv(before.top, 3, 2), 120, 45}));
+        EXPECT_EQ(Form1->Left(), 232);
+        EXPECT_EQ(Form1->Top(), 160);
+      }
+      EXPECT_EQ(Form1->CurrentPixelsPerInch(), 144);
+      EXPECT_EQ(Form1->ClientWidth(), 450);
+      EXPECT_EQ(Form1->ClientHeight(), 300);
+      EXPECT_EQ(Form1->Font.Height, -17);  // -11 * 1.5 = -16.5
+      EXPECT_EQ(Form1->Button2->BoundsRect(), (TRect{165, 240, 120, 45}));
+      EXPECT_EQ(Form2->ClientWidth(), 168);   // 112 * 1.5
+      EXPECT_EQ(Form2->ClientHeight(), 410);  // 273 * 1.5 = 409.5
+      EXPECT_EQ(Form2->Shape1->BoundsRect(), (TRect{38, 12, 92, 92}));  // 25, 8, 61 * 1.5
+      EXPECT_EQ(Form2->Shape3->BoundsRect(), (TRect{38, 252, 92, 92}));
+      EXPECT_FALSE(d.Mapped(*Form2));
+      // The lamp's circle is the scaled one: radius 46 about (84, 58).
+      EXPECT_EQ(CircleStyleAt(*Form2->Shape1, 84 + 45, 58), bsSolid);
+      EXPECT_EQ(CircleStyleAt(*Form2->Shape1, 84 + 46, 58), bsClear);
+
+      std::set<int> seen;
+      for (int tick = 0; tick < 200; ++tick) {
+        d.Advance(500);
+        const int cell = CellOf(b1);
+        ASSERT_NE(cell, -1) << b1.Left() << "," << b1.Top();
+        seen.insert(cell);
+        EXPECT_EQ(b1.Width(), 120);
+        EXPECT_EQ(b1.Height(), 45);
+        EXPECT_LT(b1.Top() + b1.Height(), Form1->Button2->Top());
+      }
+      EXPECT_EQ(seen.size(), 9u);
+      // Caught in its scaled width, past the 80 pixels it had.
+      d.Click(*Form1, b1.Left() + 100, b1.Top() + 40);
+      EXPECT_EQ(b1.Caption(), "Готово!");
+      d.Click(*Form1, 170, 280);  // "Выход" where it is now
+      EXPECT_TRUE(Application->Terminated());
+    });
+  }
+}
+
 // --- The traffic light, shown by the test. ---
 
 TEST(CircleStyleAt, IsSolidStrictlyInsideTheCircleOfHalfTheWidth) {

@@ -172,6 +172,63 @@ TEST(Lorvane, ResizingMovesNothingAndTheNextMoveClampsToTheNewOuterSize) {
   });
 }
 
+// Moved mid-walk from 96 to 144 dpi, the window and the button scale from where they are (the
+// button's Left and Top too), and the walk goes on from there in the new pixels: whole steps of
+// the new width and height, clamped to the new outer size. The change scales the 96-dpi values,
+// so a run started at 144 dpi differs by the rounding (826 x 528, the button at 298, 173).
+TEST(Lorvane, AfterADensityChangeItStepsByItsNewSizeWithinTheNewOuterSize) {
+  {
+    Desktop desk(Screen(144));
+    RunLorvane(desk, [](Desktop& d) {
+      EXPECT_EQ(MainForm->ClientWidth(), 826);  // 688 * 1.2 = 825.6
+      EXPECT_EQ(MainForm->MyFirstButton->BoundsRect(), (TRect{298, 173, 90, 30}));
+      d.CloseBox(*MainForm);
+    });
+  }
+  Desktop desk(Screen(96));
+  RunLorvane(desk, [](Desktop& d) {
+    const TButton& b = *MainForm->MyFirstButton;
+    for (int i = 0; i < 3; ++i) Chase(d);  // right, right, up
+    ASSERT_EQ(b.BoundsRect(), (TRect{318, 95, 60, 20}));
+    d.ChangeDensity(*MainForm, 144, 300, 200);
+    EXPECT_EQ(b.BoundsRect(), (TRect{477, 143, 90, 30}));  // 95 * 1.5 = 142.5
+    EXPECT_EQ(MainForm->ClientWidth(), 825);                // 550 * 1.5
+    EXPECT_EQ(MainForm->ClientHeight(), 528);
+    EXPECT_EQ(MainForm->Font.Height, -15);
+    EXPECT_EQ(MainForm->Width(), 833);  // outer: the frame's 4 + 4 and 23 + 4 around it
+    EXPECT_EQ(MainForm->Height(), 555);
+    // The fixed sequence goes on: right, left, down.
+    const std::pair<Integer, Integer> next[] = {{567, 143}, {477, 143}, {477, 173}};
+    for (const auto& [left, top] : next) {
+      Chase(d);
+      EXPECT_EQ(b.Left(), left);
+      EXPECT_EQ(b.Top(), top);
+    }
+    bool right = false, bottom = false;
+    for (int i = 0; i < 3000; ++i) {
+      const TRect before = b.BoundsRect();
+      Chase(d);
+      const TRect after = b.BoundsRect();
+      ASSERT_GE(after.Left, 0);
+      ASSERT_GE(after.Top, 0);
+      ASSERT_LE(after.Left + after.Width, 833);
+      ASSERT_LE(after.Top + after.Height, 555);
+      const Integer dx = std::abs(after.Left - before.Left), dy = std::abs(after.Top - before.Top);
+      const bool atEdge = after.Left == 0 || after.Top == 0 || after.Left + 90 == 833 || after.Top + 30 == 555;
+      ASSERT_TRUE(dx == 0 || dy == 0);
+      if (!atEdge) {
+        ASSERT_TRUE(dx == 90 || dy == 30) << i;
+      }
+      right = right || after.Left + after.Width == 833;
+      bottom = bottom || after.Top + after.Height == 555;
+    }
+    // Both new outer edges reached, far past the old outer size of 558 x 379.
+    EXPECT_TRUE(right);
+    EXPECT_TRUE(bottom);
+    d.CloseBox(*MainForm);
+  });
+}
+
 // A click, Space or Enter on the focused button closes the program, however far it has run.
 TEST(Lorvane, ActivatingTheButtonClosesTheProgram) {
   enum class Way { Space, Enter, ClickAtTheEdge };
