@@ -55,6 +55,19 @@ std::wstring FaceName(const std::string& name) {
   return Widen(name);
 }
 
+HFONT MakeFont(const TFont& font) {
+  LOGFONTW lf{};
+  lf.lfHeight = font.Height;
+  lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = font.Italic;
+  lf.lfUnderline = font.Underline;
+  lf.lfStrikeOut = font.StrikeOut;
+  lf.lfCharSet = static_cast<BYTE>(font.Charset);
+  const std::wstring face = FaceName(font.Name);
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
 }  // namespace
 
 std::wstring Widen(std::string_view utf8) {
@@ -133,6 +146,7 @@ class Desktop::Window : public WindowPeer {
     const RECT r = ToRect(bounds);
     InvalidateRect(hwnd_, &r, TRUE);
   }
+  void FontChanged() override;
   FrameExtents Frame() const override;
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override;
 
@@ -150,6 +164,8 @@ class Desktop::Window : public WindowPeer {
   Button* ButtonById(int id) const;
   void Paint(HDC dc) const;
   RECT FrameFor(Integer width, Integer height) const;
+  void FitClient(Integer width, Integer height);
+  void DensityChanged(Integer pixelsPerInch, const RECT& suggested);
 
   Desktop& desk_;
   TForm& form_;
@@ -160,6 +176,8 @@ class Desktop::Window : public WindowPeer {
   HWND hwnd_ = nullptr;
   int nextId_ = kFirstButtonId;
   std::vector<Button*> buttons_;
+  // While a density change scales the form, the size comes from the suggested rectangle.
+  bool changingDensity_ = false;
   friend class Desktop::Button;
 };
 
@@ -216,16 +234,7 @@ Desktop::Window::Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
     }
   }
 
-  LOGFONTW lf{};
-  lf.lfHeight = form.Font.Height;
-  lf.lfWeight = form.Font.Bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = form.Font.Italic;
-  lf.lfUnderline = form.Font.Underline;
-  lf.lfStrikeOut = form.Font.StrikeOut;
-  lf.lfCharSet = static_cast<BYTE>(form.Font.Charset);
-  const std::wstring face = FaceName(form.Font.Name);
-  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
-  font_ = CreateFontIndirectW(&lf);
+  font_ = MakeFont(form.Font);
   background_ = CreateSolidBrush(ToColorRef(desk.ResolveColor(form.Color)));
 
   const RECT outer = FrameFor(form.ClientWidth(), form.ClientHeight());
@@ -256,15 +265,42 @@ RECT Desktop::Window::FrameFor(Integer width, Integer height) const {
 }
 
 void Desktop::Window::SetClientSize(Integer width, Integer height) {
+  if (changingDensity_) return;
   const RECT outer = FrameFor(width, height);
-  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, flags);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClient(width, height);
+}
+
+// Corrects the outer size by what the client area lacks or has too much.
+void Desktop::Window::FitClient(Integer width, Integer height) {
   RECT client, window;
   GetClientRect(hwnd_, &client);
   if (IsIconic(hwnd_) || IsZoomed(hwnd_) || (client.right == width && client.bottom == height)) return;
   GetWindowRect(hwnd_, &window);
   SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + width - client.right,
-               window.bottom - window.top + height - client.bottom, flags);
+               window.bottom - window.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A per-monitor-aware window is not scaled by the system: on a screen of another density it
+// scales itself, from the density it is drawn at, and takes the rectangle the system suggests,
+// which keeps it on that screen where the user put it.
+void Desktop::Window::DensityChanged(Integer pixelsPerInch, const RECT& suggested) {
+  changingDensity_ = true;
+  form_.ChangeScale(pixelsPerInch, form_.CurrentPixelsPerInch());
+  changingDensity_ = false;
+  const Integer width = form_.ClientWidth(), height = form_.ClientHeight();
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The suggested size frames the scaled client area up to rounding: the layer's size holds.
+  FitClient(width, height);
+}
+
+void Desktop::Window::FontChanged() {
+  const HFONT old = font_;
+  font_ = MakeFont(form_.Font);
+  for (Button* b : buttons_) SendMessageW(b->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  DeleteObject(old);
 }
 
 void Desktop::Window::SetVisible(bool visible) {
@@ -412,6 +448,9 @@ LRESULT Desktop::Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_DPICHANGED:
+      DensityChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_CLOSE: form_.CloseRequested(); return 0;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);

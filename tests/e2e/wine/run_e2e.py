@@ -401,6 +401,67 @@ def test_windows_scale_with_density(desk, bin_dir):
     return "both windows"
 
 
+# --- A change of screen density ---
+
+# (left, top, width, height) of each button at 96 and at 144 dpi, and where to look for it.
+DENSITY_BUTTONS = {
+    96: {"Sample": (10, 10, 110, 30), "Grow": (140, 10, 110, 30), "Close": (140, 60, 110, 30)},
+    144: {"Sample": (15, 15, 165, 45), "Grow": (210, 15, 165, 45), "Close": (210, 90, 165, 45)},
+}
+
+
+def caption_box(img, button):
+    """(width, height) of the caption drawn inside a button."""
+    x, y, w, h = button
+    face = img.at(x + w // 2, y + 4)
+    box = img.bounds((x + 4, y + 4, x + w - 4, y + h - 4), background=face, tolerance=40)
+    return (box[2] - box[0], box[3] - box[1]) if box else None
+
+
+def test_density_change_scales_the_window(desk, bin_dir):
+    """A window told that its screen is now at 144 dpi goes where the message suggests (40
+    pixels right, 30 down) and grows by half: client area, buttons and the buttons' captions."""
+    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "DensityChange.exe")
+    prog, window = start(desk, exe, "Density")
+    try:
+        def drawn(dpi):
+            img = desk.shot(window)
+            for x, y, w, h in DENSITY_BUTTONS[dpi].values():
+                # Each button alone in a region around it.
+                if img.bounds((x - 5, y - 5, x + w + 5, y + h + 5)) != (x, y, x + w, y + h):
+                    return None
+            return img
+
+        wx, wy, w, h = desk.geometry(window)
+        if (w, h) != (260, 100):
+            raise TestFailure("client area %dx%d, expected 260x100" % (w, h))
+        img = wait_for("the buttons at 96 dpi", lambda: drawn(96), timeout=10)
+        before = caption_box(img, DENSITY_BUTTONS[96]["Sample"])
+        if not before:
+            raise TestFailure("no caption drawn on the sample button")
+
+        x, y, bw, bh = DENSITY_BUTTONS[96]["Grow"]
+        desk.click(wx + x + bw // 2, wy + y + bh // 2)
+        wait_for("the client area at 390x150", lambda: desk.geometry(window)[2:] == (390, 150), timeout=10)
+        wait_for("the window moved from %s by 40, 30" % ((wx, wy),),
+                 lambda: desk.geometry(window)[:2] == (wx + 40, wy + 30), timeout=10)
+        wx, wy = wx + 40, wy + 30
+        img = wait_for("the buttons at 144 dpi", lambda: drawn(144), timeout=10)
+        after = caption_box(img, DENSITY_BUTTONS[144]["Sample"])
+        if not after or after[0] * 4 < before[0] * 5 or after[1] * 4 < before[1] * 5:
+            raise TestFailure("the caption was %s and is %s: the font did not grow" % (before, after))
+
+        # The close button is where the layer put it: a click outside where it was lands on it.
+        x, y, bw, bh = DENSITY_BUTTONS[144]["Close"]
+        desk.click(wx + x + bw * 3 // 4, wy + y + bh // 2)
+        code = prog.exit_code()
+        if code != 0:
+            raise TestFailure("close button: exit code %d" % code)
+        return "caption %dx%d -> %dx%d" % (before + after)
+    finally:
+        prog.stop()
+
+
 # --- Shapes: the traffic-light window ---
 
 LAMPS = [  # left, top, side and the colour the lamp lights with
@@ -513,6 +574,7 @@ TESTS = [
     test_lorvane_keys_close,
     test_traffic_light_shapes_follow_pointer,
     test_windows_scale_with_density,
+    test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
 ]
