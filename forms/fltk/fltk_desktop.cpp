@@ -1,22 +1,17 @@
 #include "fltk_desktop.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -25,7 +20,10 @@
 #include <optional>
 #include <vector>
 
+#include "classic_button.h"
 #include "core/resources.h"
+#include "error_box.h"
+#include "window_manager.h"
 
 // These windows take no typed text, so they need no input method. FLTK 1.3 opens one with the
 // display all the same, for which Xlib reads its locale database and a compose table: a fifth of
@@ -41,13 +39,6 @@ void IgnoreWarning(const char*, ...) {}
 namespace forms::fltk {
 
 namespace {
-
-Atom AtomNamed(const char* name) { return XInternAtom(fl_display, name, False); }
-
-Atom FrameExtentsAtom() {
-  static const Atom atom = AtomNamed("_NET_FRAME_EXTENTS");
-  return atom;
-}
 
 Fl_Color ToFl(Rgb c) { return fl_rgb_color(c.r, c.g, c.b); }
 
@@ -103,39 +94,6 @@ Fl_Fontsize FontSize(const TFont& font) {
   return static_cast<Fl_Fontsize>(font.Height < 0 ? -font.Height : MulDiv(font.Height, 5, 6));
 }
 
-// _NET_FRAME_EXTENTS, set by the window manager on the windows it frames.
-std::optional<FrameExtents> ReadFrameExtents(::Window xid) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(fl_display, xid, FrameExtentsAtom(), 0, 4, False, XA_CARDINAL, &type, &format,
-                         &count, &after, &data) != Success) {
-    return std::nullopt;
-  }
-  std::optional<FrameExtents> out;
-  if (data && type == XA_CARDINAL && format == 32 && count == 4) {
-    const long* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items out as longs
-    out = FrameExtents{static_cast<Integer>(v[0]), static_cast<Integer>(v[1]), static_cast<Integer>(v[2]),
-                       static_cast<Integer>(v[3])};
-  }
-  if (data) XFree(data);
-  return out;
-}
-
-bool WindowManagerRunning() {
-  static const Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                     data && count == 1;
-  if (data) XFree(data);
-  return found;
-}
-
 // The strings of an XPM picture written as C source, in order.
 std::vector<std::string> XpmLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -148,274 +106,11 @@ std::vector<std::string> XpmLines(std::string_view text) {
   return lines;
 }
 
-// The colours a push button is drawn in, from the desktop's scheme.
-struct ButtonColors {
-  Fl_Color face, text, highlight, shadow, darkShadow;
-};
-
 ButtonColors ButtonColorsOf(const Backend& desk) {
   return {ToFl(desk.ResolveColor(clBtnFace)), ToFl(desk.ResolveColor(clBtnText)),
           ToFl(desk.ResolveColor(clBtnHighlight)), ToFl(desk.ResolveColor(clBtnShadow)),
           ToFl(desk.ResolveColor(cl3DDkShadow))};
 }
-
-// The border icons and what the window manager lets the user do, as Motif hints: FLTK's own
-// hints only know resizable or not.
-namespace motif {
-enum : long { kFunctions = 1, kDecorations = 2 };
-enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
-enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimizeBox = 32, kMaximizeBox = 64 };
-}  // namespace motif
-
-struct MotifHints {
-  long functions = 0, decorations = 0;
-};
-
-// What the form's border style and icons let the user do, and the frame they call for.
-MotifHints MotifHintsFor(const TForm& form) {
-  using namespace motif;
-  MotifHints h{kFuncMove, kBorder | kTitle};
-  if (form.BorderStyle == bsSizeable) {
-    h.functions |= kFuncResize;
-    h.decorations |= kResizeHandle;
-  }
-  const TBorderIcons icons = form.BorderIcons;
-  if (icons & biSystemMenu) {
-    h.functions |= kFuncClose;
-    h.decorations |= kMenu;
-    // A dialog frame never has minimise or maximise boxes.
-    if (form.BorderStyle != bsDialog && (icons & biMinimize)) {
-      h.functions |= kFuncMinimize;
-      h.decorations |= kMinimizeBox;
-    }
-    if (form.BorderStyle != bsDialog && (icons & biMaximize)) {
-      h.functions |= kFuncMaximize;
-      h.decorations |= kMaximizeBox;
-    }
-  }
-  return h;
-}
-
-void SetMotifHints(::Window xid, const MotifHints& h) {
-  static const Atom atom = AtomNamed("_MOTIF_WM_HINTS");
-  long hints[5] = {motif::kFunctions | motif::kDecorations, h.functions, h.decorations, 0, 0};
-  XChangeProperty(fl_display, xid, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
-}
-
-// Whether the window manager lists the atom in _NET_SUPPORTED.
-bool WindowManagerSupports(Atom feature) {
-  static const Atom supported = AtomNamed("_NET_SUPPORTED");
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 4096, False, XA_ATOM,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && type == XA_ATOM && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    found = std::find(atoms, atoms + count, static_cast<long>(feature)) != atoms + count;
-  }
-  if (data) XFree(data);
-  return found;
-}
-
-// The frame the window manager will give a window of this form, asked before the window is
-// mapped: with it the window appears at once where its layout puts the frame, instead of
-// showing up a frame's size off and then moving. Asked through a stand-in window with the same
-// hints, since FLTK maps a window in the call that creates it. The question goes out when the
-// window is built and the answer is read when it is first shown, so that the window manager
-// answers while the program goes on starting.
-class FrameQuery {
- public:
-  explicit FrameQuery(const TForm& form) {
-    static const Atom request = AtomNamed("_NET_REQUEST_FRAME_EXTENTS");
-    if (!WindowManagerSupports(request)) return;
-    Display* d = fl_display;
-    const ::Window root = RootWindow(d, fl_screen);
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    probe_ = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
-                           static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly, CopyFromParent,
-                           CWEventMask, &attributes);
-    if (form.BorderStyle != bsSizeable) {
-      XSizeHints size{};
-      size.flags = PMinSize | PMaxSize;
-      size.min_width = size.max_width = form.ClientWidth();
-      size.min_height = size.max_height = form.ClientHeight();
-      XSetWMNormalHints(d, probe_, &size);
-    }
-    SetMotifHints(probe_, MotifHintsFor(form));
-    XEvent ask{};
-    ask.xclient.type = ClientMessage;
-    ask.xclient.window = probe_;
-    ask.xclient.message_type = request;
-    ask.xclient.format = 32;
-    XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-    XFlush(d);
-  }
-  ~FrameQuery() {
-    if (probe_) XDestroyWindow(fl_display, probe_);
-  }
-  FrameQuery(const FrameQuery&) = delete;
-  FrameQuery& operator=(const FrameQuery&) = delete;
-
-  // The answer, waiting for it a moment at most; empty when the window manager cannot tell.
-  std::optional<FrameExtents> Answer() const {
-    if (!probe_) return std::nullopt;
-    Display* d = fl_display;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    for (;;) {
-      if (const auto frame = ReadFrameExtents(probe_)) return frame;
-      // Not set yet: wait for the window manager to change a property of the stand-in.
-      XEvent e;
-      while (!XCheckTypedWindowEvent(d, probe_, PropertyNotify, &e)) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        pollfd x{ConnectionNumber(d), POLLIN, 0};
-        poll(&x, 1, static_cast<int>(left.count()));
-      }
-    }
-  }
-
- private:
-  ::Window probe_ = 0;
-};
-
-// A push button as the classic desktop draws it: a two-pixel bevel, a dark frame around the
-// default button, a dotted focus rectangle inside the bevel, an etched caption when disabled.
-// FLTK's own button asks Fl::option whether to show the focus, and the first such question
-// writes FLTK's preferences file (under /etc when run as root, else ~/.fltk): the focus and the
-// drawing are therefore handled here, and no path of this class reaches Fl::option.
-class ClassicButton : public Fl_Button {
- public:
-  ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
-      : Fl_Button(x, y, w, h), colors_(colors) {
-    color(colors.face);
-    labelcolor(colors.text);
-  }
-
-  void SetDefaultFrame(bool v) {
-    default_ = v;
-    redraw();
-  }
-
-  int handle(int event) override {
-    switch (event) {
-      case FL_FOCUS:
-        // FLTK asks before it moves the focus here (a click, take_focus); the answer is yes.
-        FocusGained();
-        redraw();
-        return 1;
-      case FL_UNFOCUS: redraw(); return 1;
-      case FL_PUSH:
-        // A click gives the button the focus, even one that is no tab stop; then it is held
-        // down as FLTK's drag handling does it (the same code as FLTK's own push).
-        if (Fl::focus() != this) take_focus();
-        return Fl_Button::handle(FL_DRAG);
-      case FL_SHORTCUT:
-        // The letter after '&' in the caption clicks the button.
-        if (!test_shortcut()) return 0;
-        take_focus();
-        do_callback();
-        return 1;
-      case FL_KEYBOARD:
-        // The window applies the keyboard rules (Space, Enter, Tab).
-        return 0;
-    }
-    return Fl_Button::handle(event);
-  }
-
-  void draw() override {
-    const int X = x(), Y = y(), W = w(), H = h();
-    const bool pressed = value() != 0;
-    fl_color(colors_.face);
-    fl_rectf(X, Y, W, H);
-    int inset = 0;
-    if (default_ || pressed) {
-      // The dark outline marks the button that Enter clicks (and the one held down).
-      fl_color(FL_BLACK);
-      fl_rect(X, Y, W, H);
-      inset = 1;
-    }
-    const int bx = X + inset, by = Y + inset, bw = W - 2 * inset, bh = H - 2 * inset;
-    if (pressed) {
-      fl_color(colors_.shadow);
-      fl_rect(bx, by, bw, bh);
-    } else {
-      // Light above and left, dark below and right, each two pixels deep.
-      fl_color(colors_.highlight);
-      fl_xyline(bx, by, bx + bw - 2);
-      fl_yxline(bx, by, by + bh - 2);
-      fl_color(colors_.darkShadow);
-      fl_xyline(bx, by + bh - 1, bx + bw - 1);
-      fl_yxline(bx + bw - 1, by, by + bh - 1);
-      fl_color(colors_.shadow);
-      fl_xyline(bx + 1, by + bh - 2, bx + bw - 2);
-      fl_yxline(bx + bw - 2, by + 1, by + bh - 2);
-    }
-    // The caption is cut at the bevel; it moves down and right while the button is held.
-    const int shift = pressed ? 1 : 0;
-    const int pad = inset + 2;
-    const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
-    const Fl_Fontsize own = labelsize();
-    labelsize(FittingSize(cw));
-    if (active_r()) {
-      draw_label(cx, cy, cw, ch);
-    } else {
-      // Etched: a light copy one pixel down and right under the grey caption. FLTK would blend
-      // the colour of an inactive widget's label, so the widget counts as active while drawn.
-      const Fl_Color ink = labelcolor();
-      set_active();
-      labelcolor(colors_.highlight);
-      draw_label(cx + 1, cy + 1, cw, ch);
-      labelcolor(colors_.shadow);
-      draw_label(cx, cy, cw, ch);
-      labelcolor(ink);
-      clear_active();
-    }
-    labelsize(own);
-    if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
-  }
-
- protected:
-  virtual void FocusGained() {}
-
- private:
-  // The layout's font is a narrow bitmap face, and the face standing in for it runs wider: a
-  // caption that would not fit between the bevels is drawn a size smaller, down to three
-  // quarters of its own size, rather than cut off at both ends.
-  Fl_Fontsize FittingSize(int available) {
-    const Fl_Fontsize own = labelsize();
-    Fl_Fontsize size = own;
-    for (; size > (own * 3 + 3) / 4; --size) {
-      labelsize(size);
-      int width = 0, height = 0;  // a width of 0: measured on one line
-      measure_label(width, height);
-      if (width <= available) break;
-    }
-    labelsize(own);
-    return size;
-  }
-
-  // Every other pixel of the outline, as the classic focus rectangle.
-  static void DrawFocusRect(int X, int Y, int W, int H) {
-    if (W < 2 || H < 2) return;
-    fl_color(FL_BLACK);
-    for (int i = 0; i < W; i += 2) {
-      fl_point(X + i, Y);
-      fl_point(X + i, Y + H - 1);
-    }
-    for (int i = 0; i < H; i += 2) {
-      fl_point(X, Y + i);
-      fl_point(X + W - 1, Y + i);
-    }
-  }
-
-  ButtonColors colors_;
-  bool default_ = false;
-};
 
 class NativeButton final : public ClassicButton, public ButtonPeer {
  public:
@@ -709,93 +404,6 @@ class Timer final : public TimerPeer {
   }
   double seconds_;
   std::function<void()> tick_;
-};
-
-// The message box for an exception that escaped a handler: an error sign, the message and an
-// OK button, centred on the screen. The button, the close box, Enter, Space and Escape dismiss it.
-class ErrorBox final : public Fl_Double_Window {
- public:
-  ErrorBox(const std::string& title, const std::string& message, const ButtonColors& colors)
-      : ErrorBox(message, colors, Measure(message)) {
-    copy_label(title.c_str());
-  }
-
-  // Once shown: the border offers moving and closing only.
-  void ApplyHints() {
-    using namespace motif;
-    SetMotifHints(fl_xid(this), {kFuncMove | kFuncClose, kBorder | kTitle | kMenu});
-  }
-
-  int handle(int event) override {
-    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-      switch (Fl::event_key()) {
-        case FL_Enter:
-        case FL_KP_Enter:
-        case ' ':
-        case FL_Escape: hide(); return 1;
-      }
-    }
-    return Fl_Double_Window::handle(event);
-  }
-
-  void draw() override {
-    fl_color(colors_.face);
-    fl_rectf(0, 0, w(), h());
-    // The error sign: a white cross on a red disc.
-    fl_color(fl_rgb_color(255, 0, 0));
-    fl_pie(kMargin, kMargin, kIcon, kIcon, 0, 360);
-    fl_color(fl_rgb_color(128, 0, 0));
-    fl_arc(kMargin, kMargin, kIcon, kIcon, 0, 360);
-    fl_color(FL_WHITE);
-    fl_line_style(FL_SOLID, 3);
-    fl_line(kMargin + 10, kMargin + 10, kMargin + kIcon - 11, kMargin + kIcon - 11);
-    fl_line(kMargin + kIcon - 11, kMargin + 10, kMargin + 10, kMargin + kIcon - 11);
-    fl_line_style(0);
-    // Plain text: '@' and '&' show as themselves.
-    fl_font(FL_HELVETICA, kFontSize);
-    fl_color(colors_.text);
-    fl_draw(message_.c_str(), kTextLeft, size_.textTop, size_.textWidth, size_.textHeight,
-            FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
-    draw_children();
-  }
-
- private:
-  static constexpr int kMargin = 12, kIcon = 32, kTextLeft = kMargin + kIcon + kMargin;
-  static constexpr int kMaxTextWidth = 360, kFontSize = 11;
-  static constexpr int kButtonWidth = 75, kButtonHeight = 23;
-
-  struct Size {
-    int textWidth, textHeight, textTop, width, height;
-  };
-
-  static Size Measure(const std::string& message) {
-    fl_font(FL_HELVETICA, kFontSize);
-    int tw = kMaxTextWidth, th = 0;  // wrapped at the widest line allowed
-    fl_measure(message.c_str(), tw, th, 0);
-    const int body = std::max(kIcon, th);
-    const int width = std::max(kTextLeft + tw + kMargin + 4, kButtonWidth + 2 * kMargin);
-    return {tw, th, kMargin + (body - th) / 2, width, kMargin + body + 14 + kButtonHeight + kMargin};
-  }
-
-  ErrorBox(const std::string& message, const ButtonColors& colors, Size size)
-      : Fl_Double_Window((Fl::w() - size.width) / 2, (Fl::h() - size.height) / 2, size.width, size.height),
-        message_(message),
-        colors_(colors),
-        size_(size),
-        ok_((size.width - kButtonWidth) / 2, size.height - kMargin - kButtonHeight, kButtonWidth,
-            kButtonHeight, colors) {
-    end();
-    ok_.label("OK");
-    ok_.labelfont(FL_HELVETICA);
-    ok_.labelsize(kFontSize);
-    ok_.SetDefaultFrame(true);
-    ok_.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
-  }
-
-  std::string message_;
-  ButtonColors colors_;
-  Size size_;
-  ClassicButton ok_;
 };
 
 // SIGTERM and SIGINT reach the loop through a pipe: the handler only notes the signal and

@@ -1,0 +1,123 @@
+#include "classic_button.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+namespace forms::fltk {
+
+ClassicButton::ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
+    : Fl_Button(x, y, w, h), colors_(colors) {
+  color(colors.face);
+  labelcolor(colors.text);
+}
+
+void ClassicButton::SetDefaultFrame(bool v) {
+  default_ = v;
+  redraw();
+}
+
+int ClassicButton::handle(int event) {
+  switch (event) {
+    case FL_FOCUS:
+      // FLTK asks before it moves the focus here (a click, take_focus); the answer is yes.
+      FocusGained();
+      redraw();
+      return 1;
+    case FL_UNFOCUS: redraw(); return 1;
+    case FL_PUSH:
+      // A click gives the button the focus, even one that is no tab stop; then it is held
+      // down as FLTK's drag handling does it (the same code as FLTK's own push).
+      if (Fl::focus() != this) take_focus();
+      return Fl_Button::handle(FL_DRAG);
+    case FL_SHORTCUT:
+      // The letter after '&' in the caption clicks the button.
+      if (!test_shortcut()) return 0;
+      take_focus();
+      do_callback();
+      return 1;
+    case FL_KEYBOARD:
+      // The window applies the keyboard rules (Space, Enter, Tab).
+      return 0;
+  }
+  return Fl_Button::handle(event);
+}
+
+void ClassicButton::draw() {
+  const int X = x(), Y = y(), W = w(), H = h();
+  const bool pressed = value() != 0;
+  fl_color(colors_.face);
+  fl_rectf(X, Y, W, H);
+  int inset = 0;
+  if (default_ || pressed) {
+    // The dark outline marks the button that Enter clicks (and the one held down).
+    fl_color(FL_BLACK);
+    fl_rect(X, Y, W, H);
+    inset = 1;
+  }
+  const int bx = X + inset, by = Y + inset, bw = W - 2 * inset, bh = H - 2 * inset;
+  if (pressed) {
+    fl_color(colors_.shadow);
+    fl_rect(bx, by, bw, bh);
+  } else {
+    // Light above and left, dark below and right, each two pixels deep.
+    fl_color(colors_.highlight);
+    fl_xyline(bx, by, bx + bw - 2);
+    fl_yxline(bx, by, by + bh - 2);
+    fl_color(colors_.darkShadow);
+    fl_xyline(bx, by + bh - 1, bx + bw - 1);
+    fl_yxline(bx + bw - 1, by, by + bh - 1);
+    fl_color(colors_.shadow);
+    fl_xyline(bx + 1, by + bh - 2, bx + bw - 2);
+    fl_yxline(bx + bw - 2, by + 1, by + bh - 2);
+  }
+  // The caption is cut at the bevel; it moves down and right while the button is held.
+  const int shift = pressed ? 1 : 0;
+  const int pad = inset + 2;
+  const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
+  const Fl_Fontsize own = labelsize();
+  labelsize(FittingSize(cw));
+  if (active_r()) {
+    draw_label(cx, cy, cw, ch);
+  } else {
+    // Etched: a light copy one pixel down and right under the grey caption. FLTK would blend
+    // the colour of an inactive widget's label, so the widget counts as active while drawn.
+    const Fl_Color ink = labelcolor();
+    set_active();
+    labelcolor(colors_.highlight);
+    draw_label(cx + 1, cy + 1, cw, ch);
+    labelcolor(colors_.shadow);
+    draw_label(cx, cy, cw, ch);
+    labelcolor(ink);
+    clear_active();
+  }
+  labelsize(own);
+  if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
+}
+
+Fl_Fontsize ClassicButton::FittingSize(int available) {
+  const Fl_Fontsize own = labelsize();
+  Fl_Fontsize size = own;
+  for (; size > (own * 3 + 3) / 4; --size) {
+    labelsize(size);
+    int width = 0, height = 0;  // a width of 0: measured on one line
+    measure_label(width, height);
+    if (width <= available) break;
+  }
+  labelsize(own);
+  return size;
+}
+
+void ClassicButton::DrawFocusRect(int X, int Y, int W, int H) {
+  if (W < 2 || H < 2) return;
+  fl_color(FL_BLACK);
+  for (int i = 0; i < W; i += 2) {
+    fl_point(X + i, Y);
+    fl_point(X + i, Y + H - 1);
+  }
+  for (int i = 0; i < H; i += 2) {
+    fl_point(X, Y + i);
+    fl_point(X + W - 1, Y + i);
+  }
+}
+
+}  // namespace forms::fltk

@@ -1,0 +1,44 @@
+// The push button the Linux desktop draws itself, in the classic style: the program's buttons
+// and the message box's OK button are both made from it.
+#pragma once
+
+#include <FL/Fl_Button.H>
+
+namespace forms::fltk {
+
+// The colours a push button is drawn in, from the desktop's scheme.
+struct ButtonColors {
+  Fl_Color face, text, highlight, shadow, darkShadow;
+};
+
+// A push button as the classic desktop draws it: a two-pixel bevel, a dark frame around the
+// default button, a dotted focus rectangle inside the bevel, an etched caption when disabled.
+// FLTK's own button asks Fl::option whether to show the focus, and the first such question
+// writes FLTK's preferences file (under /etc when run as root, else ~/.fltk): the focus and the
+// drawing are therefore handled here, and no path of this class reaches Fl::option.
+class ClassicButton : public Fl_Button {
+ public:
+  ClassicButton(int x, int y, int w, int h, const ButtonColors& colors);
+
+  void SetDefaultFrame(bool v);
+
+  int handle(int event) override;
+  void draw() override;
+
+ protected:
+  virtual void FocusGained() {}
+
+ private:
+  // The layout's font is a narrow bitmap face, and the face standing in for it runs wider: a
+  // caption that would not fit between the bevels is drawn a size smaller, down to three
+  // quarters of its own size, rather than cut off at both ends.
+  Fl_Fontsize FittingSize(int available);
+
+  // Every other pixel of the outline, as the classic focus rectangle.
+  static void DrawFocusRect(int X, int Y, int W, int H);
+
+  ButtonColors colors_;
+  bool default_ = false;
+};
+
+}  // namespace forms::fltk

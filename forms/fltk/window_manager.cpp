@@ -1,0 +1,155 @@
+#include "window_manager.h"
+
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/form.h"
+
+namespace forms::fltk {
+
+namespace {
+
+Atom AtomNamed(const char* name) { return XInternAtom(fl_display, name, False); }
+
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool WindowManagerSupports(Atom feature) {
+  static const Atom supported = AtomNamed("_NET_SUPPORTED");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 4096, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    found = std::find(atoms, atoms + count, static_cast<long>(feature)) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+Atom FrameExtentsAtom() {
+  static const Atom atom = AtomNamed("_NET_FRAME_EXTENTS");
+  return atom;
+}
+
+std::optional<FrameExtents> ReadFrameExtents(::Window xid) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fl_display, xid, FrameExtentsAtom(), 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<FrameExtents> out;
+  if (data && type == XA_CARDINAL && format == 32 && count == 4) {
+    const long* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items out as longs
+    out = FrameExtents{static_cast<Integer>(v[0]), static_cast<Integer>(v[1]), static_cast<Integer>(v[2]),
+                       static_cast<Integer>(v[3])};
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool WindowManagerRunning() {
+  static const Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+MotifHints MotifHintsFor(const TForm& form) {
+  using namespace motif;
+  MotifHints h{kFuncMove, kBorder | kTitle};
+  if (form.BorderStyle == bsSizeable) {
+    h.functions |= kFuncResize;
+    h.decorations |= kResizeHandle;
+  }
+  const TBorderIcons icons = form.BorderIcons;
+  if (icons & biSystemMenu) {
+    h.functions |= kFuncClose;
+    h.decorations |= kMenu;
+    // A dialog frame never has minimise or maximise boxes.
+    if (form.BorderStyle != bsDialog && (icons & biMinimize)) {
+      h.functions |= kFuncMinimize;
+      h.decorations |= kMinimizeBox;
+    }
+    if (form.BorderStyle != bsDialog && (icons & biMaximize)) {
+      h.functions |= kFuncMaximize;
+      h.decorations |= kMaximizeBox;
+    }
+  }
+  return h;
+}
+
+void SetMotifHints(::Window xid, const MotifHints& h) {
+  static const Atom atom = AtomNamed("_MOTIF_WM_HINTS");
+  long hints[5] = {motif::kFunctions | motif::kDecorations, h.functions, h.decorations, 0, 0};
+  XChangeProperty(fl_display, xid, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+FrameQuery::FrameQuery(const TForm& form) {
+  static const Atom request = AtomNamed("_NET_REQUEST_FRAME_EXTENTS");
+  if (!WindowManagerSupports(request)) return;
+  Display* d = fl_display;
+  const ::Window root = RootWindow(d, fl_screen);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  probe_ = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
+                         static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly, CopyFromParent,
+                         CWEventMask, &attributes);
+  if (form.BorderStyle != bsSizeable) {
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize;
+    size.min_width = size.max_width = form.ClientWidth();
+    size.min_height = size.max_height = form.ClientHeight();
+    XSetWMNormalHints(d, probe_, &size);
+  }
+  SetMotifHints(probe_, MotifHintsFor(form));
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = probe_;
+  ask.xclient.message_type = request;
+  ask.xclient.format = 32;
+  XSendEvent(d, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+  XFlush(d);
+}
+
+FrameQuery::~FrameQuery() {
+  if (probe_) XDestroyWindow(fl_display, probe_);
+}
+
+std::optional<FrameExtents> FrameQuery::Answer() const {
+  if (!probe_) return std::nullopt;
+  Display* d = fl_display;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  for (;;) {
+    if (const auto frame = ReadFrameExtents(probe_)) return frame;
+    // Not set yet: wait for the window manager to change a property of the stand-in.
+    XEvent e;
+    while (!XCheckTypedWindowEvent(d, probe_, PropertyNotify, &e)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd x{ConnectionNumber(d), POLLIN, 0};
+      poll(&x, 1, static_cast<int>(left.count()));
+    }
+  }
+}
+
+}  // namespace forms::fltk

@@ -1,0 +1,57 @@
+// The window manager as X properties show it: the frame it puts around a window, whether one
+// runs and what it supports, and the border icons and moves it offers (Motif hints).
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+
+#include "core/platform.h"
+
+namespace forms::fltk {
+
+Atom FrameExtentsAtom();
+
+// _NET_FRAME_EXTENTS, set by the window manager on the windows it frames.
+std::optional<FrameExtents> ReadFrameExtents(::Window xid);
+
+bool WindowManagerRunning();
+
+// The border icons and what the window manager lets the user do, as Motif hints: FLTK's own
+// hints only know resizable or not.
+namespace motif {
+enum : long { kFunctions = 1, kDecorations = 2 };
+enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+enum : long { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimizeBox = 32, kMaximizeBox = 64 };
+}  // namespace motif
+
+struct MotifHints {
+  long functions = 0, decorations = 0;
+};
+
+// What the form's border style and icons let the user do, and the frame they call for.
+MotifHints MotifHintsFor(const TForm& form);
+
+void SetMotifHints(::Window xid, const MotifHints& h);
+
+// The frame the window manager will give a window of this form, asked before the window is
+// mapped: with it the window appears at once where its layout puts the frame, instead of
+// showing up a frame's size off and then moving. Asked through a stand-in window with the same
+// hints, since FLTK maps a window in the call that creates it. The question goes out when the
+// window is built and the answer is read when it is first shown, so that the window manager
+// answers while the program goes on starting.
+class FrameQuery {
+ public:
+  explicit FrameQuery(const TForm& form);
+  ~FrameQuery();
+  FrameQuery(const FrameQuery&) = delete;
+  FrameQuery& operator=(const FrameQuery&) = delete;
+
+  // The answer, waiting for it a moment at most; empty when the window manager cannot tell.
+  std::optional<FrameExtents> Answer() const;
+
+ private:
+  ::Window probe_ = 0;
+};
+
+}  // namespace forms::fltk
