@@ -96,6 +96,10 @@ void ClassicButton::draw() {
 
 Fl_Fontsize ClassicButton::FittingSize(int available) {
   const Fl_Fontsize own = labelsize();
+  const char* caption = label() ? label() : "";
+  if (fit_.own == own && fit_.font == labelfont() && fit_.available == available && fit_.caption == caption) {
+    return fit_.size;
+  }
   Fl_Fontsize size = own;
   for (; size > (own * 3 + 3) / 4; --size) {
     labelsize(size);
@@ -104,6 +108,7 @@ Fl_Fontsize ClassicButton::FittingSize(int available) {
     if (width <= available) break;
   }
   labelsize(own);
+  fit_ = {caption, labelfont(), own, size, available};
   return size;
 }
 

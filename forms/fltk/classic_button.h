@@ -4,6 +4,8 @@
 
 #include <FL/Fl_Button.H>
 
+#include <string>
+
 namespace forms::fltk {
 
 // The colours a push button is drawn in, from the desktop's scheme.
@@ -31,7 +33,8 @@ class ClassicButton : public Fl_Button {
  private:
   // The layout's font is a narrow bitmap face, and the face standing in for it runs wider: a
   // caption that would not fit between the bevels is drawn a size smaller, down to three
-  // quarters of its own size, rather than cut off at both ends.
+  // quarters of its own size, rather than cut off at both ends. Measured again only when the
+  // caption, its font or the room for it changes: a button is redrawn at every move.
   Fl_Fontsize FittingSize(int available);
 
   // Every other pixel of the outline, as the classic focus rectangle.
@@ -39,6 +42,12 @@ class ClassicButton : public Fl_Button {
 
   ButtonColors colors_;
   bool default_ = false;
+  struct Fit {
+    std::string caption;
+    Fl_Font font = -1;
+    Fl_Fontsize own = 0, size = 0;
+    int available = -1;
+  } fit_;
 };
 
 }  // namespace forms::fltk
