@@ -1,15 +1,4 @@
 # Cross-compiling the Windows programs with mingw-w64 (x86_64).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(FORMS_MINGW_TRIPLE x86_64-w64-mingw32)
-
-# The win32 thread model needs no threading DLL in a static build; the plain name is the fallback.
-find_program(CMAKE_C_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-gcc-win32 ${FORMS_MINGW_TRIPLE}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-g++-win32 ${FORMS_MINGW_TRIPLE}-g++ REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-windres REQUIRED)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${FORMS_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

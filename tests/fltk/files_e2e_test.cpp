@@ -58,13 +58,6 @@ TEST(StraceLog, FindsWritesAndLeavesReadsAndDevicesAlone) {
               ::testing::ElementsAre(HasSubstr("fltk.prefs"), HasSubstr("mkdir"), HasSubstr("unlinkat")));
 }
 
-struct Subject {
-  const char* path;
-  Play play;
-};
-
-void PrintTo(const Subject& s, std::ostream* os) { *os << s.play.name; }
-
 class NoFileWritten : public ::testing::TestWithParam<Subject> {};
 
 TEST_P(NoFileWritten, ThroughAScriptedSession) {

@@ -14,13 +14,6 @@
 namespace e2e {
 namespace {
 
-struct Subject {
-  const char* path;
-  Play play;
-};
-
-void PrintTo(const Subject& s, std::ostream* os) { *os << s.play.name; }
-
 class UnderMemcheck : public ::testing::TestWithParam<Subject> {};
 
 TEST_P(UnderMemcheck, NoInvalidAccessAndNothingDefinitelyLost) {

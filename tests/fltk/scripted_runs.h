@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "x_session.h"
@@ -35,6 +36,14 @@ void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds pa
 void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds patience);
 // error_report: a handler throws, the message box is dismissed with Enter, Close closes.
 void PlayErrorReport(Session& session, ::Window window, std::chrono::milliseconds patience);
+
+// A program and the play a test runs it through.
+struct Subject {
+  const char* path;
+  Play play;
+};
+
+inline void PrintTo(const Subject& s, std::ostream* os) { *os << s.play.name; }
 
 // The title of the message box of the error_report program (its name as the layer shows it).
 inline constexpr const char* kErrorReportTitle = "error_report";

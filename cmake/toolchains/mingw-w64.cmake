@@ -1,0 +1,14 @@
+# What both mingw-w64 toolchains share; each sets CMAKE_SYSTEM_PROCESSOR and FORMS_MINGW_TRIPLE
+# and then includes this file.
+set(CMAKE_SYSTEM_NAME Windows)
+
+# The win32 thread model needs no threading DLL in a static build; the plain name is the fallback.
+find_program(CMAKE_C_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-gcc-win32 ${FORMS_MINGW_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-g++-win32 ${FORMS_MINGW_TRIPLE}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${FORMS_MINGW_TRIPLE}-windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${FORMS_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
