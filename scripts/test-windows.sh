@@ -46,41 +46,14 @@ build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -- -j2
 }
 
-# A 32-bit GUI program, stripped, that needs no DLL beyond the system's and carries its
-# resources: the layouts, the icon, the version information and the manifest.
-deliverable() {
-  local exe=$1
-  shift
-  local dump
-  dump=$(i686-w64-mingw32-objdump -p "$exe") || return 1
-  grep -q "^Magic.*010b" <<<"$dump" || { echo "  not a 32-bit executable"; return 1; }
-  grep -q "^Subsystem.*(Windows GUI)" <<<"$dump" || { echo "  not a GUI program"; return 1; }
-  local dll bad=0
-  for dll in $(awk '/DLL Name:/ {print toupper($3)}' <<<"$dump"); do
-    case "$dll" in
-      KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
-      *) echo "  needs $dll"; bad=1 ;;
-    esac
-  done
-  [ "$bad" -eq 0 ] || return 1
-  if i686-w64-mingw32-objdump -h "$exe" | grep -q "\.debug"; then echo "  not stripped"; return 1; fi
-  local resources
-  resources=$(i686-w64-mingw32-windres --input "$exe" --output-format=rc 2>/dev/null) || return 1
-  local want
-  for want in "$@" '"MAINICON"' 'Type: version' 'Type: 24'; do
-    grep -q "$want" <<<"$resources" || { echo "  no resource $want"; return 1; }
-  done
-  echo "  $(stat -c %s "$exe") bytes"
-}
-
 check "packages from scripts/packages/win32.txt" install_packages || finish
 check "build win32-i686" build win32-i686
 check "build win32-x86_64" build win32-x86_64
 
 bin32=build/win32-i686/bin
 if [ -f "$bin32/Tumbrik.exe" ] && [ -f "$bin32/Lorvane_1.exe" ]; then
-  check "Tumbrik.exe (i686) is a self-contained program" deliverable "$bin32/Tumbrik.exe" '"TFORM1"' '"TFORM2"'
-  check "Lorvane_1.exe (i686) is a self-contained program" deliverable "$bin32/Lorvane_1.exe" '"TMAINFORM"'
+  check "Tumbrik.exe (i686) is a self-contained program" scripts/check-windows-exe.sh "$bin32/Tumbrik.exe"
+  check "Lorvane_1.exe (i686) is a self-contained program" scripts/check-windows-exe.sh "$bin32/Lorvane_1.exe"
 else
   check "i686 executables built" false
 fi

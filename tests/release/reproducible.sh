@@ -4,13 +4,22 @@
 # language and file mode creation mask, and compares the two dist/ folders byte for byte. When
 # they differ, diffoscope writes what differs to WORK_DIR/diffoscope-<file>.txt.
 # Uncommitted changes are not part of the check: it builds the commit.
-#   tests/release/reproducible.sh [WORK_DIR]      (default build/reproducible)
+#   tests/release/reproducible.sh [--against DIST] [WORK_DIR]      (default build/reproducible)
+# With --against, DIST (a dist/ that scripts/package.sh built from this tree, in its own folder
+# and at its own time) stands for the first build, which saves one; only when the tree has no
+# uncommitted changes, since DIST then is that of the commit.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+against=
+if [ "${1:-}" = "--against" ]; then
+  against=$(cd "$2" && pwd) || exit 1
+  shift 2
+fi
 work=${1:-$repo/build/reproducible}
 commit=$(git -C "$repo" rev-parse HEAD)
 if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
   echo "reproducible.sh: the tree has uncommitted changes; checking commit ${commit:0:12} without them"
+  against=
 fi
 rm -rf "$work"
 mkdir -p "$work"
@@ -29,9 +38,14 @@ build() {
 }
 
 started=$SECONDS
-build a UTC C.UTF-8 022 || exit 1
+if [ -n "$against" ]; then
+  a=$against
+  echo "reproducible.sh: the first build is $a"
+else
+  build a UTC C.UTF-8 022 || exit 1
+  a=$work/a/dist
+fi
 build b/in/a/deeper/folder Pacific/Kiritimati ru_RU.UTF-8 077 || exit 1
-a=$work/a/dist
 b=$work/b/in/a/deeper/folder/dist
 
 status=0
@@ -52,5 +66,5 @@ for file in "$a"/*; do
     status=1
   fi
 done
-echo "reproducible.sh: two builds and the comparison took $((SECONDS - started)) s"
+echo "reproducible.sh: the builds and the comparison took $((SECONDS - started)) s"
 exit "$status"
