@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and end-to-end tests on the Linux desktop build, the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the layout fuzzer for a
-# minute, and the Windows builds with their end-to-end tests under Wine. Installs what it needs.
+# minute, the Windows builds with their end-to-end tests under Wine, and the release files (built,
+# installed and removed, built again and compared). Installs what it needs.
 #   scripts/test.sh            everything
 #   FUZZ_SECONDS=10 scripts/test.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh build fltk e2e install-check bench win32 || exit 1
+scripts/install-deps.sh build fltk e2e install-check bench win32 release || exit 1
 
 passed=0
 failed=0
@@ -47,6 +48,9 @@ step "Unit tests under ASan and UBSan" sanitized
 step "Layout fuzzer" fuzz
 if [ -x scripts/test-windows.sh ]; then
   step "Windows builds and end-to-end tests under Wine" scripts/test-windows.sh
+fi
+if [ -x scripts/test-release.sh ]; then
+  step "Release files: package, install, archive, reproducibility" scripts/test-release.sh
 fi
 if [ -x bench/run.sh ]; then
   step "Benchmarks (short run)" bench/run.sh --short

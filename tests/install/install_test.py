@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Installs a desktop build into a scratch DESTDIR and checks what a Linux desktop will read:
-the programs in bin, their desktop entries, AppStream metainfo and hicolor icons.
+the programs in bin, their desktop entries, AppStream metainfo, manual pages and hicolor icons.
 
     install_test.py CMAKE BUILD_DIR PREFIX VERSION
 """
@@ -116,6 +116,17 @@ class InstallTest(unittest.TestCase):
         # Cross-checks metainfo, desktop entries and icons as software centres see them.
         result = run("appstreamcli", "validate-tree", "--no-net", "--strict", self.root)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_manual_pages(self):
+        for program in PROGRAMS:
+            with self.subTest(program):
+                path = self.under("share", "man", "man6", program + ".6")
+                result = run("man", "--warnings", "-E", "UTF-8", "-l", path,
+                             env=dict(os.environ, MANWIDTH="80", PAGER="cat"))
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                lines = result.stdout.splitlines()
+                self.assertRegex(lines[0], rf"^{program.upper()}\(6\)")
+                self.assertIn(VERSION, lines[-1], "the footer names the version")
 
     def test_hicolor_icons(self):
         for program, app_id in PROGRAMS.items():

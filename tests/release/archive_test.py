@@ -9,6 +9,7 @@ reproducibility (no time stamp, no build folder).
 RELEASE_ENV is the release.env the build wrote (name, version, date).
 """
 
+import calendar
 import os
 import re
 import shutil
@@ -16,7 +17,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import zipfile
 
@@ -49,12 +49,11 @@ class WindowsArchiveTest(unittest.TestCase):
         self.assertEqual([e.filename for e in self.entries], expected, "sorted, nothing else")
 
     def test_entries_carry_the_commit_time_and_no_owner(self):
-        stamp = time.gmtime(release.source_date_epoch())
+        stamp = release.source_date_epoch()
         for entry in self.entries:
             with self.subTest(entry.filename):
-                # DOS times have two-second steps.
-                self.assertEqual(entry.date_time, (stamp.tm_year, stamp.tm_mon, stamp.tm_mday, stamp.tm_hour,
-                                                   stamp.tm_min, stamp.tm_sec // 2 * 2))
+                # Zip keeps DOS times, in two-second steps, which zip rounds up; here they are UTC.
+                self.assertLessEqual(abs(calendar.timegm(entry.date_time + (0, 0, 0)) - stamp), 1, entry.date_time)
                 self.assertEqual(entry.extra, b"", "no owner or extra time fields")
                 mode = entry.external_attr >> 16
                 self.assertEqual(mode & 0o777, 0o755 if entry.is_dir() else 0o644)
