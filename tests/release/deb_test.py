@@ -94,12 +94,13 @@ class DebContentsTest(unittest.TestCase):
 
     def test_members_are_roots_and_carry_the_commit_time(self):
         stamp = release.source_date_epoch()
+        wrong = []
         for m in self.members:
-            with self.subTest(m.name):
-                self.assertEqual((m.uid, m.gid, m.uname, m.gname), (0, 0, "root", "root"))
-                self.assertEqual(m.mtime, stamp)
-                executable = m.isdir() or m.name.startswith("./usr/games/")
-                self.assertEqual(m.mode, 0o755 if executable else 0o644)
+            executable = m.isdir() or m.name.startswith("./usr/games/")
+            if (m.uid, m.gid, m.uname, m.gname, m.mtime, m.mode) != (0, 0, "root", "root", stamp,
+                                                                     0o755 if executable else 0o644):
+                wrong.append(f"{m.name} {m.uname}:{m.gname} ({m.uid}:{m.gid}) {oct(m.mode)} {m.mtime}")
+        self.assertEqual(wrong, [], f"each owned by root:root (0:0), 0755 or 0644, time {stamp}")
 
     def test_programs_carry_no_build_folder(self):
         for program in PROGRAMS:
