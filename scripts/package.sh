@@ -48,7 +48,8 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   cmake --preset release -B "$linux" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
 cmake --build "$linux" --parallel 2
 # shellcheck source=/dev/null
-. "$linux/packaging/release.env"  # name, version, date
+. "$linux/packaging/release.env"
+: "${name:?release.env names no package}" "${version:?release.env names no version}"
 
 stage=$work/deb/root
 DESTDIR=$stage cmake --install "$linux" >/dev/null

@@ -5,7 +5,7 @@
 # "N passed, N failed"; exits non-zero on any failure.
 #   scripts/test-release.sh [--no-reproducible]
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 passed=0
 failed=0

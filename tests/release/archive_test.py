@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the Windows archive that scripts/package.sh leaves in dist/: its name and entries, the
-read-me and the licence, and the two executables inside it, unpacked, with the checks every
-release build of them gets (scripts/check-windows-exe.sh), their version information and their
-reproducibility (no time stamp, no build folder).
+"""Checks the archives that scripts/package.sh leaves in dist/. The Windows archive: its name and
+entries, the read-me and the licence, and the two executables inside it, unpacked, with the
+checks every release build of them gets (scripts/check-windows-exe.sh), their version
+information and their reproducibility (no time stamp, no build folder). The web site's archive,
+when there is one: one folder with the site's index page, sorted, owned by root, dated by the commit.
 
     archive_test.py DIST_DIR RELEASE_ENV
 
@@ -16,6 +17,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -113,6 +115,26 @@ class WindowsArchiveTest(unittest.TestCase):
                 self.assertEqual(stamp, 0, "the COFF header's TimeDateStamp")
                 self.assertNotIn(release.ROOT.encode(), data)
                 self.assertIsNone(re.search(rb"/build/package/", data))
+
+
+class WebArchiveTest(unittest.TestCase):
+    def test_one_sorted_folder_with_the_index_page_owned_by_root(self):
+        folder = f"{RELEASE['name']}-{RELEASE['version']}-web"
+        path = os.path.join(DIST, folder + ".tar.gz")
+        if not os.path.exists(path):
+            self.skipTest("no web site in this release")
+        with tarfile.open(path) as tar:
+            members = tar.getmembers()
+        names = [m.name for m in members]
+        self.assertEqual(names[0], folder)
+        self.assertIn(folder + "/index.html", names)
+        self.assertTrue(all(n.startswith(folder + "/") for n in names[1:]), "nothing beside the folder")
+        self.assertEqual(names, sorted(names), "sorted by name")
+        stamp = release.source_date_epoch()
+        wrong = [f"{m.name} {m.uid}:{m.gid} {oct(m.mode)} {m.mtime}" for m in members
+                 if (m.uid, m.gid, m.mode, m.mtime) != (0, 0, 0o755 if m.isdir() else 0o644, stamp)
+                 or not (m.isdir() or m.isfile())]
+        self.assertEqual(wrong, [], f"plain files and folders, 0:0, 0755 or 0644, time {stamp}")
 
 
 if __name__ == "__main__":
