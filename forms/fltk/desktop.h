@@ -1,19 +1,20 @@
 // The Linux desktop backend: every window is an FLTK window on X11, every button an FLTK button,
-// every timer an FLTK timeout. The core keeps the state; this file only mirrors it and reports
+// every timer an FLTK timeout. The core keeps the state; this backend only mirrors it and reports
 // back what the desktop does.
+//
+// Its files, one job each: desktop.cpp (the backend itself, the loop and the message box),
+// process.cpp (the display, signals and the lost connection), window.cpp (a form's native window
+// and what the user does in it), button.cpp (a button's peer, drawn by classic_button.cpp),
+// timer.cpp, and the small helpers input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp.
 #pragma once
 
 #include <string>
 
 #include "core/application.h"
 #include "core/platform.h"
+#include "process.h"
 
 namespace forms::fltk {
-
-// Connects to the X server that DISPLAY names. When there is none, writes one line naming
-// DISPLAY to stderr and returns false. Once connected, losing the server ends the process with
-// one line on stderr and status 1 (title starts both lines).
-bool OpenDisplay(const std::string& title);
 
 class Desktop : public Backend {
  public:
@@ -35,6 +36,12 @@ class Desktop : public Backend {
   int CaughtSignal() const;
 
  private:
+  class Window;
+  class Button;
+  class Timer;
+  // Raw X events before FLTK sees them: the frame extents, and the pointer (window.cpp).
+  static int OnXEvent(void* event, void*);
+
   Integer pixelsPerInch_ = 96;
   bool showingError_ = false;
 };
