@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "win32.h"
+#include "desktop.h"
 
 int main() {
   std::wstring path(MAX_PATH, L'\0');

@@ -1,6 +1,11 @@
 // The Win32 desktop: native top-level windows and BUTTON controls, thread timers, GDI shapes,
 // resources from the executable's resource section. Text is UTF-8 in the layer and UTF-16 at
 // every call into the system.
+//
+// Its files, one job each: desktop.cpp (the backend itself: the application window, the loop,
+// resources and the message box), window.cpp (a form's native window and what the user does in
+// it), button.cpp, timer.cpp, and the small helpers text.cpp, input.cpp, font.cpp, colours.cpp,
+// density.cpp and icon.cpp. main.cpp is the process's entry point.
 #pragma once
 
 #include <windows.h>
@@ -13,11 +18,9 @@
 
 #include "core/application.h"
 #include "core/platform.h"
+#include "text.h"
 
 namespace forms::win32 {
-
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
 
 class Desktop : public Backend {
  public:
@@ -39,6 +42,9 @@ class Desktop : public Backend {
   class Window;
   class Button;
   class Timer;
+
+  // The desktop the system's callbacks (window and timer procedures) talk to.
+  static inline Desktop* current_ = nullptr;
 
   // The hidden window that carries the application's title and its task-bar button; every
   // form is owned by it.
