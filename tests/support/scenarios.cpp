@@ -1,10 +1,14 @@
-#include "scripted_runs.h"
+// The programs' own rules, before X's headers define Button1 and Button2 as numbers.
+#include "Lorvane.h"
+#include "Unit1.h"
+#include "scenarios.h"
 
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
-#include "core/types.h"
+#include "core/random.h"
 
 namespace e2e {
 
@@ -14,13 +18,55 @@ void Require(bool condition, const std::string& what) {
   if (!condition) throw std::runtime_error(what);
 }
 
-const Rect kGridArea{0, 0, 300, 150};  // Tumbrik's jumping button stays in these rows
-
 }  // namespace
 
-Color FaceColor() {
-  const forms::Rgb face = forms::ColorToRgb(forms::clBtnFace);
-  return {face.r, face.g, face.b};
+Color ColorOf(forms::TColor color) {
+  const forms::Rgb rgb = forms::ColorToRgb(color);
+  return {rgb.r, rgb.g, rgb.b};
+}
+
+Color FaceColor() { return ColorOf(forms::clBtnFace); }
+
+Rect Inset(const Rect& r, int by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+
+int OutlineCount(const Picture& p, const Rect& r, Color c) {
+  int n = 0;
+  for (int x = r.x; x < r.x + r.w; ++x) n += (p.At(x, r.y) == c) + (p.At(x, r.y + r.h - 1) == c);
+  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) n += (p.At(r.x, y) == c) + (p.At(r.x + r.w - 1, y) == c);
+  return n;
+}
+
+int Perimeter(const Rect& r) { return 2 * r.w + 2 * r.h - 4; }
+
+bool ShowsFocus(const Picture& p, const Rect& button) {
+  const Rect f = Inset(button, 4);
+  return std::abs(OutlineCount(p, f, Color{0, 0, 0}) - Perimeter(f) / 2) <= 4;
+}
+
+Rect TumbrikCell(int cell) { return {CellLeft(cell), CellTop(cell), 80, 30}; }
+
+std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
+                                       std::chrono::milliseconds patience) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::optional<Rect> at;
+    if (!WaitUntil([&] { return (at = InkIn(session, window, kTumbrikGrid)).has_value(); }, patience)) break;
+    PointAt(session, window, *at);
+    session.Click();
+    std::optional<Rect> now;
+    const bool grey = WaitUntil(
+        [&] {
+          now = InkIn(session, window, kTumbrikGrid);
+          return now && session.CaptureClient(window).CountDarkerThan(Inset(*now, 4), 60) == 0;
+        },
+        std::chrono::milliseconds(700) + patience / 20);
+    if (grey) return now;
+  }
+  return std::nullopt;
+}
+
+Rect RunawayJump(const Rect& b, int outerWidth, int outerHeight) {
+  const forms::TRect moved = RunawayStep({b.x, b.y, b.w, b.h}, forms::Random(4), outerWidth, outerHeight);
+  return {moved.Left, moved.Top, moved.Width, moved.Height};
 }
 
 std::optional<Rect> InkIn(Session& session, ::Window window, const Rect& area) {
@@ -36,29 +82,13 @@ void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds pa
   std::set<std::pair<int, int>> places;
   Require(WaitUntil(
               [&] {
-                if (const auto at = InkIn(session, window, kGridArea)) places.insert({at->x, at->y});
+                if (const auto at = InkIn(session, window, kTumbrikGrid)) places.insert({at->x, at->y});
                 return places.size() >= 2;
               },
               patience),
           "the jumping button did not show up at two places");
-  // It may jump away before a click lands: clicked again where it is seen until its caption
-  // turns grey (no black pixel left inside its bevel).
-  bool caught = false;
-  for (int attempt = 0; attempt < 30 && !caught; ++attempt) {
-    std::optional<Rect> at;
-    Require(WaitUntil([&] { return (at = InkIn(session, window, kGridArea)).has_value(); }, patience),
-            "the jumping button went away");
-    PointAt(session, window, *at);
-    session.Click();
-    caught = WaitUntil(
-        [&] {
-          const auto now = InkIn(session, window, kGridArea);
-          if (!now) return false;
-          const Rect inside{now->x + 4, now->y + 4, now->w - 8, now->h - 8};
-          return session.CaptureClient(window).CountDarkerThan(inside, 60) == 0;
-        },
-        std::chrono::milliseconds(700) + patience / 20);
-  }
+  // It may jump away before a click lands: clicked again where it is seen until it greys.
+  const bool caught = CatchJumpingButton(session, window, 30, patience).has_value();
   Require(caught, "the jumping button never took a click");
   Require(session.Focus(window), "the window did not take the keyboard focus");
   session.Type("Tab Return");

@@ -1,7 +1,9 @@
-// Short scripted sessions with each program, as a user would have them: the window shows, the
-// program does its work a few times (ticks, moves, an error report), and the user closes it with
-// the program's own controls. The reliability tests run them under strace and valgrind, which
-// slow the programs down a great deal: every wait is generous.
+// What the tests expect of the programs on the screen, and the steps a user takes with them: the
+// colours and places the programs draw in (from the programs' own rules where they have them),
+// and short scripted sessions with each program, as a user would have them: the window shows,
+// the program does its work a few times (ticks, moves, an error report), and the user closes it
+// with the program's own controls. The reliability tests run those under strace and valgrind,
+// which slow the programs down a great deal: every wait is generous.
 #pragma once
 
 #include <chrono>
@@ -9,12 +11,42 @@
 #include <ostream>
 #include <string>
 
+#include "core/types.h"
 #include "x_session.h"
 
 namespace e2e {
 
+// A colour of the layer's scheme as the Linux desktop draws it.
+Color ColorOf(forms::TColor color);
 // The button face, which the windows are filled with.
 Color FaceColor();
+
+// A rectangle `by` pixels inside r on every side.
+Rect Inset(const Rect& r, int by);
+// How many pixels of the rectangle's outline have the colour, and how many it has.
+int OutlineCount(const Picture& p, const Rect& r, Color c);
+int Perimeter(const Rect& r);
+// Whether the button shows the focus: a dotted black rectangle four pixels in.
+bool ShowsFocus(const Picture& p, const Rect& button);
+
+// --- Tumbrik ---
+// Where the jumping button shows for a cell of the grid (0 to 8), in client coordinates.
+Rect TumbrikCell(int cell);
+// The rows the jumping button stays in, and the exit button below them.
+inline constexpr Rect kTumbrikGrid{0, 0, 300, 150};
+inline constexpr Rect kTumbrikExitArea{0, 150, 300, 50};
+inline constexpr Rect kTumbrikExitButton{110, 160, 80, 30};
+// Clicks the jumping button where it is seen until it shows it was hit (its caption goes grey:
+// no black pixel inside its bevel), trying `attempts` times, each time waiting `patience` for
+// the button and a little longer than a tick for the grey; returns where it stopped.
+std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
+                                       std::chrono::milliseconds patience);
+
+// --- Lorvane_1 ---
+// The runaway button's next place as the program works it out: its next draw of the run-time
+// generator (forms::RandSeed, which a test sets to the program's start, 0), one step of its rule,
+// held inside the window's outer size.
+Rect RunawayJump(const Rect& button, int outerWidth, int outerHeight);
 
 // The ink (what differs from the button face) inside `area` of the window's client area.
 std::optional<Rect> InkIn(Session& session, ::Window window, const Rect& area);

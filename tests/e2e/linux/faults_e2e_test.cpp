@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "scripted_runs.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {

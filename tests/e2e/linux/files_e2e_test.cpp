@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "scripted_runs.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {

@@ -8,40 +8,24 @@
 #include <filesystem>
 
 #include "core/types.h"
-#include "scripted_runs.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {
 namespace {
 
-Color Of(forms::TColor c) {
-  const forms::Rgb rgb = forms::ColorToRgb(c);
-  return {rgb.r, rgb.g, rgb.b};
-}
-
 const Color kBlack{0, 0, 0};
-const Color kHighlight = Of(forms::clBtnHighlight);
-const Color kShadow = Of(forms::clBtnShadow);
-const Color kDarkShadow = Of(forms::cl3DDkShadow);
+const Color kHighlight = ColorOf(forms::clBtnHighlight);
+const Color kShadow = ColorOf(forms::clBtnShadow);
+const Color kDarkShadow = ColorOf(forms::cl3DDkShadow);
 
-const Rect kGridArea{0, 0, 300, 150};
-const Rect kExitButton{110, 160, 80, 30};
+const Rect kExitButton = kTumbrikExitButton;
 
 // Saves the window with its frame, as it is on the screen.
 void Save(Session& session, ::Window w, const char* name) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
   session.Capture(session.OuterRect(w)).SavePng(std::filesystem::path(SCREENSHOT_DIR) / name);
 }
-
-// How many pixels of the rectangle's outline have the colour.
-int OutlineCount(const Picture& p, const Rect& r, Color c) {
-  int n = 0;
-  for (int x = r.x; x < r.x + r.w; ++x) n += (p.At(x, r.y) == c) + (p.At(x, r.y + r.h - 1) == c);
-  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) n += (p.At(r.x, y) == c) + (p.At(r.x + r.w - 1, y) == c);
-  return n;
-}
-int Perimeter(const Rect& r) { return 2 * r.w + 2 * r.h - 4; }
-Rect Inset(const Rect& r, int by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
 
 // Light above and left, dark below and right, starting `at` pixels in.
 void ExpectBevel(const Picture& p, const Rect& button, int at) {
@@ -94,12 +78,12 @@ TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
   const auto w = session.WaitForWindow("Form1");
   ASSERT_TRUE(w);
   // Painted, and the jumping button has shown up.
-  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 150, 300, 50}) == kExitButton; }));
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kTumbrikExitArea) == kExitButton; }));
   std::optional<Rect> jumping;
-  ASSERT_TRUE(WaitUntil([&] { return (jumping = InkIn(session, *w, kGridArea)).has_value(); }));
+  ASSERT_TRUE(WaitUntil([&] { return (jumping = InkIn(session, *w, kTumbrikGrid)).has_value(); }));
   // The pointer stays away: the picture shows the button as it is between jumps.
   Picture p = session.CaptureClient(*w);
-  jumping = p.InkBounds(kGridArea, FaceColor());
+  jumping = p.InkBounds(kTumbrikGrid, FaceColor());
   ASSERT_TRUE(jumping);
   Save(session, *w, "tumbrik.png");
 
@@ -118,23 +102,10 @@ TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
   ExpectWholeCaption(p, *jumping);
 
   // Caught: the caption turns grey and etched, a light copy under a grey one, no black.
-  std::optional<Rect> stopped;
-  for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
-    std::optional<Rect> at;
-    ASSERT_TRUE(WaitUntil([&] { return (at = InkIn(session, *w, kGridArea)).has_value(); }));
-    PointAt(session, *w, *at);
-    session.Click();
-    WaitUntil(
-        [&] {
-          const auto now = InkIn(session, *w, kGridArea);
-          if (now && session.CaptureClient(*w).CountDarkerThan(Inset(*now, 5), 60) == 0) stopped = now;
-          return stopped.has_value();
-        },
-        700ms);
-  }
+  const std::optional<Rect> stopped = CatchJumpingButton(session, *w, 20, 15s);
   ASSERT_TRUE(stopped) << "the jumping button never took a click";
   session.MovePointer(0, 0);  // off the window, as in the picture a user would take
-  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kGridArea) == stopped; }));
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kTumbrikGrid) == stopped; }));
   p = session.CaptureClient(*w);
   Save(session, *w, "tumbrik_caught.png");
   // The text is smoothed at its edges: its cores are counted, near white and near mid-grey.

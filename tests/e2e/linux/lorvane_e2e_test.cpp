@@ -4,43 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 
-#include "core/types.h"
+#include "core/random.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {
 namespace {
 
-const forms::Rgb kFaceRgb = forms::ColorToRgb(forms::clBtnFace);
-const Color kFace{kFaceRgb.r, kFaceRgb.g, kFaceRgb.b};
-
-// The run-time generator, written out again: the program never seeds it, so it starts at 0.
-class Generator {
- public:
-  int Next(int n) {
-    state_ = state_ * 134775813u + 1u;
-    return static_cast<int>((std::uint64_t{state_} * static_cast<std::uint64_t>(n)) >> 32);
-  }
-
- private:
-  std::uint32_t state_ = 0;
-};
-
-// One jump: a width or height in the drawn direction (right, left, down, up), then pulled back
-// inside the window's outer size, frame included.
-Rect Jump(Rect b, int direction, int outerWidth, int outerHeight) {
-  if (direction == 0) b.x += b.w;
-  if (direction == 1) b.x -= b.w;
-  if (direction == 2) b.y += b.h;
-  if (direction == 3) b.y -= b.h;
-  if (b.x < 0) b.x = 0;
-  if (b.x + b.w > outerWidth) b.x = outerWidth - b.w;
-  if (b.y < 0) b.y = 0;
-  if (b.y + b.h > outerHeight) b.y = outerHeight - b.h;
-  return b;
-}
+const Color kFace = FaceColor();
 
 // The part of a control that the client area shows.
 Rect Visible(const Rect& b, int clientWidth, int clientHeight) {
@@ -54,6 +27,7 @@ const Rect kButtonAt96{198, 115, 60, 20};
 class Lorvane : public ::testing::Test {
  protected:
   void Start(SessionOptions options = {}) {
+    forms::RandSeed = 0;  // the program never seeds its generator: its draws and ours start alike
     session_ = std::make_unique<Session>(options);
     program_ = std::make_unique<Program>(LORVANE, session_->DisplayName());
     const auto w = session_->WaitForWindow("MainForm");
@@ -97,7 +71,7 @@ class Lorvane : public ::testing::Test {
       chase.x = x;
       chase.y = y;
       PointAt(x, y);
-      const Rect next = Jump(chase.button, random_.Next(4), outerWidth, outerHeight);
+      const Rect next = RunawayJump(chase.button, outerWidth, outerHeight);
       if (next.x + next.w > c.w || next.y + next.h > c.h) chase.clampedBeyondClient = true;
       const Rect expected = Visible(next, c.w, c.h);
       if (!ButtonShowsAt(expected)) {
@@ -132,7 +106,6 @@ class Lorvane : public ::testing::Test {
   std::unique_ptr<Session> session_;
   std::unique_ptr<Program> program_;
   ::Window window_ = 0;
-  Generator random_;                   // the program's draws, in step with it
   int pointerX_ = -1, pointerY_ = -1;  // in client coordinates, once in the window
 };
 
@@ -154,7 +127,7 @@ TEST_F(Lorvane, RunsFromThePointerTheSameWayEveryRunAndIsCaughtAgainstTheEdge) {
     jumps += chase.steps;
     session_->MovePointer(0, 0);
     PointAt(chase.x, chase.y);
-    at = Jump(chase.button, random_.Next(4), outerWidth, outerHeight);
+    at = RunawayJump(chase.button, outerWidth, outerHeight);
     ++jumps;
     ASSERT_TRUE(ButtonShowsAt(Visible(at, c.w, c.h)))
         << "round " << round << ": expected one jump to " << ToString(at) << ", the button shows at "

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "scripted_runs.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {

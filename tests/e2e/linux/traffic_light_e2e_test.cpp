@@ -7,18 +7,13 @@
 #include <array>
 #include <memory>
 
-#include "core/types.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {
 namespace {
 
-Color ToColor(forms::TColor c) {
-  const forms::Rgb rgb = forms::ColorToRgb(c);
-  return {rgb.r, rgb.g, rgb.b};
-}
-
-const Color kFace = ToColor(forms::clBtnFace);
+const Color kFace = FaceColor();
 
 struct Lamp {
   Rect box;
@@ -26,9 +21,9 @@ struct Lamp {
   int CentreX() const { return box.x + box.w / 2; }
   int CentreY() const { return box.y + box.h / 2; }
 };
-const std::array<Lamp, 3> kLamps{{{{25, 8, 61, 61}, ToColor(forms::clRed)},
-                                  {{25, 88, 61, 61}, ToColor(forms::clYellow)},
-                                  {{25, 168, 61, 61}, ToColor(forms::clLime)}}};
+const std::array<Lamp, 3> kLamps{{{{25, 8, 61, 61}, ColorOf(forms::clRed)},
+                                  {{25, 88, 61, 61}, ColorOf(forms::clYellow)},
+                                  {{25, 168, 61, 61}, ColorOf(forms::clLime)}}};
 
 struct PointerCase {
   const char* where;

@@ -7,20 +7,14 @@
 #include <set>
 #include <thread>
 
-#include "core/types.h"
+#include "scenarios.h"
 #include "x_session.h"
 
 namespace e2e {
 namespace {
 
-const forms::Rgb kFaceRgb = forms::ColorToRgb(forms::clBtnFace);
-const Color kFace{kFaceRgb.r, kFaceRgb.g, kFaceRgb.b};
-
-// The jumping button's grid: nine cells, rows 50 pixels apart, columns 100, margin 10.
-Rect Cell(int cell) { return {10 + (cell % 3) * 100, 10 + (cell / 3) * 50, 80, 30}; }
-const Rect kGridArea{0, 0, 300, 150};
-const Rect kExitArea{0, 150, 300, 50};
-const Rect kExitButton{110, 160, 80, 30};
+const Color kFace = FaceColor();
+const Rect kExitButton = kTumbrikExitButton;
 
 class Tumbrik : public ::testing::Test {
  protected:
@@ -31,43 +25,22 @@ class Tumbrik : public ::testing::Test {
     ASSERT_TRUE(w) << "no window titled Form1 appeared";
     window_ = *w;
     // Painted once the exit button shows.
-    ASSERT_TRUE(WaitUntil([&] { return Look().InkBounds(kExitArea, kFace) == kExitButton; }));
+    ASSERT_TRUE(WaitUntil([&] { return Look().InkBounds(kTumbrikExitArea, kFace) == kExitButton; }));
   }
 
   Rect Client() { return session_->ClientRect(window_); }
 
   Picture Look() { return session_->CaptureClient(window_); }
 
-  std::optional<Rect> JumpingButton() { return Look().InkBounds(kGridArea, kFace); }
+  std::optional<Rect> JumpingButton() { return Look().InkBounds(kTumbrikGrid, kFace); }
 
-  void PointAt(const Rect& r) {
-    const Rect c = Client();
-    session_->MovePointer(c.x + r.x + r.w / 2, c.y + r.y + r.h / 2);
-  }
+  void PointAt(const Rect& r) { e2e::PointAt(*session_, window_, r); }
 
-  // Clicks the jumping button where it is seen; it may jump away before the click lands, so
-  // this tries again until the button shows it was hit (its caption goes grey). Returns where
-  // it stopped.
-  std::optional<Rect> HitJumpingButton() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      std::optional<Rect> at;
-      if (!WaitUntil([&] { return (at = JumpingButton()).has_value(); })) return std::nullopt;
-      PointAt(*at);
-      session_->Click();
-      std::optional<Rect> now;
-      const bool grey = WaitUntil(
-          [&] {
-            now = JumpingButton();
-            return now && Look().CountDarkerThan(Inside(*now), 60) == 0;
-          },
-          700ms);
-      if (grey) return now;
-    }
-    return std::nullopt;
-  }
+  // Clicks the jumping button until it shows it was hit; returns where it stopped.
+  std::optional<Rect> HitJumpingButton() { return CatchJumpingButton(*session_, window_, 20, 15s); }
 
   // The button's face, inside its bevel and focus frame.
-  static Rect Inside(const Rect& r) { return {r.x + 4, r.y + 4, r.w - 8, r.h - 8}; }
+  static Rect Inside(const Rect& r) { return Inset(r, 4); }
   // The extent of a button's caption: what differs from its face, which is greyed with it.
   static std::optional<Rect> Caption(const Picture& p, const Rect& button) {
     const Rect face = Inside(button);
@@ -132,7 +105,7 @@ TEST_F(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {
         const std::optional<Rect> at = JumpingButton();
         if (!at) return false;
         int cell = 0;
-        while (cell < 9 && Cell(cell) != *at) ++cell;
+        while (cell < 9 && TumbrikCell(cell) != *at) ++cell;
         if (cell == 9) {
           ADD_FAILURE() << "the jumping button is at " << ToString(*at) << ", on no cell";
           onlyCells = false;
@@ -176,12 +149,28 @@ TEST_F(Tumbrik, ClickingTheJumpingButtonEndsTheGame) {
 
 TEST_F(Tumbrik, EscapeAndArrowKeysNeitherCloseNorMoveTheFocus) {
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return JumpingButton().has_value(); }));
+  std::optional<Rect> jumping;
+  ASSERT_TRUE(WaitUntil([&] { return (jumping = JumpingButton()).has_value(); }));
   ASSERT_TRUE(session_->Focus(window_));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsFocus(Look(), kExitButton); })) << "the exit button starts with the focus";
   session_->Type("Escape Right Down Left Up");
-  // Input is handled in order: a click seen after them shows the program still runs.
-  ASSERT_TRUE(HitJumpingButton());
-  EXPECT_TRUE(program_->Running());
+  // Over three ticks the window stays, the exit button keeps the focus and the jumping button,
+  // wherever it goes, never shows it.
+  const auto until = std::chrono::steady_clock::now() + 1500ms;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(program_->Running());
+    ASSERT_TRUE(session_->Viewable(window_));
+    const Picture p = Look();
+    ASSERT_TRUE(ShowsFocus(p, kExitButton)) << "the exit button lost the focus";
+    if (const auto at = p.InkBounds(kTumbrikGrid, kFace)) {
+      ASSERT_FALSE(ShowsFocus(p, *at)) << "the jumping button took the focus at " << ToString(*at);
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  // Keys are handled in order: Space after them presses the button that has the focus, which
+  // is still the exit (on the jumping button it would catch it, and the program would run on).
+  session_->Type("space");
+  EXPECT_EQ(program_->WaitExit(), 0);
 }
 
 // Ways to end the program; each ends it with exit code 0.
