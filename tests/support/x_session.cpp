@@ -19,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -120,7 +121,7 @@ std::optional<std::vector<long>> LongProperty(Display* d, ::Window w, const char
   return out;
 }
 
-std::string Title(Display* d, ::Window w) {
+std::string TitleOf(Display* d, ::Window w) {
   int format = 0;
   unsigned long count = 0;
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
@@ -133,7 +134,7 @@ std::string Title(Display* d, ::Window w) {
 }
 
 void Collect(Display* d, ::Window w, const std::string& title, std::vector<::Window>& out) {
-  if (Title(d, w) == title) out.push_back(w);
+  if (TitleOf(d, w) == title) out.push_back(w);
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
   if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
@@ -189,6 +190,18 @@ std::optional<Rect> Picture::InkBounds(const Rect& area, Color background) const
   }
   if (x1 < x0) return std::nullopt;
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+std::pair<Color, int> Picture::Dominant() const {
+  std::map<std::tuple<int, int, int>, int> sample;
+  const std::size_t step = std::max<std::size_t>(1, pixels_.size() / 4096);
+  for (std::size_t i = 0; i < pixels_.size(); i += step) ++sample[{pixels_[i].r, pixels_[i].g, pixels_[i].b}];
+  if (sample.empty()) return {Color{}, 0};
+  const auto best = std::max_element(sample.begin(), sample.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto [r, g, b] = best->first;
+  const Color face{r, g, b};
+  return {face, static_cast<int>(std::count(pixels_.begin(), pixels_.end(), face))};
 }
 
 int Picture::CountDarkerThan(const Rect& area, int level) const {
@@ -307,6 +320,14 @@ std::optional<int> Program::WaitExit(std::chrono::milliseconds timeout) {
 // ---- Session ----
 
 Session::Session(SessionOptions options) {
+  if (!options.display.empty()) {
+    displayName_ = options.display;
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (!display_) throw std::runtime_error("cannot open display " + displayName_);
+    XSetErrorHandler(IgnoreXErrors);
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    return;
+  }
   char dir[] = "/tmp/forms-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   home_ = dir;
@@ -328,6 +349,7 @@ Session::~Session() {
   if (display_) XCloseDisplay(display_);
   Stop(windowManager_);
   Stop(server_);
+  if (home_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }
@@ -390,6 +412,8 @@ void Session::StartWindowManager() {
 }
 
 void Session::Sync() { XSync(display_, False); }
+
+std::string Session::Title(::Window w) { return TitleOf(display_, w); }
 
 std::vector<::Window> Session::WindowsTitled(const std::string& title) {
   std::vector<::Window> out;
@@ -496,8 +520,18 @@ Picture Session::Capture(const Rect& area) {
   if (!image) throw std::runtime_error("cannot read the screen at " + ToString(area));
   std::vector<Color> pixels;
   pixels.reserve(static_cast<std::size_t>(area.w * area.h));
+  // The usual true-colour layout is read directly: a call per pixel would make a watcher slow
+  // to notice the next paint.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                      image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
   for (int y = 0; y < area.h; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(image->data + y * image->bytes_per_line);
     for (int x = 0; x < area.w; ++x) {
+      if (direct) {
+        const unsigned char* p = row + 4 * x;
+        pixels.push_back({p[2], p[1], p[0]});
+        continue;
+      }
       const unsigned long p = XGetPixel(image, x, y);
       pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                         static_cast<int>(p & 0xFF)});
@@ -516,8 +550,13 @@ Rect Session::OuterRect(::Window w) {
 }
 
 void Session::MovePointer(int x, int y) {
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  SendPointer(x, y);
   Sync();
+}
+
+void Session::SendPointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XFlush(display_);
 }
 
 void Session::Click(int button) {

@@ -54,6 +54,8 @@ class Picture {
   std::optional<Rect> InkBounds(const Rect& within, Color background) const;
   // How many pixels inside `within` are darker than `level` in every channel.
   int CountDarkerThan(const Rect& within, int level) const;
+  // The colour most pixels have, and how many have it (a sample of the pixels names it).
+  std::pair<Color, int> Dominant() const;
   // Writes the pixels as an 8-bit RGB PNG file; throws when the file cannot be written.
   void SavePng(const std::filesystem::path& file) const;
 
@@ -82,11 +84,13 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  pid_t Pid() const { return pid_; }
   bool Running();
   // The exit status once the program has ended by itself within the timeout; -1 for a signal.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout = 15s);
   // The signal that ended the program, 0 while it runs or when it exited.
   int TermSignal() const { return termSignal_; }
+
   void Signal(int signal);
 
  private:
@@ -115,6 +119,9 @@ struct SessionOptions {
   bool windowManager = true;
   // Xft.dpi published on the display before programs start; 0 publishes none.
   int dpi = 0;
+  // An X server that already runs, with its window manager if it has one: the session works on
+  // it and starts nothing (the benchmarks' watcher). Empty: a private server is started.
+  std::string display = {};
 };
 
 class Session {
@@ -129,6 +136,8 @@ class Session {
 
   // The top-level client window whose title is `title` (UTF-8), once it is mapped and viewable.
   std::optional<::Window> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout = 15s);
+  // The window's title (UTF-8), empty when it has none.
+  std::string Title(::Window w);
   // Every window titled `title`, mapped or not.
   std::vector<::Window> WindowsTitled(const std::string& title);
   bool Viewable(::Window w);
@@ -156,6 +165,8 @@ class Session {
 
   // --- The user. Coordinates are screen coordinates. ---
   void MovePointer(int x, int y);
+  // The same, sent off without waiting for the server to take it: for moves paced by the caller.
+  void SendPointer(int x, int y);
   void Click(int button = 1);
   // Presses and releases keys named as X key symbols, "Shift_L+Tab" holding Shift.
   void Type(const std::string& keys);
