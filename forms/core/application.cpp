@@ -42,11 +42,9 @@ TApplication::~TApplication() { DestroyForms(); }
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef) {
   TForm* raw = form.get();
   forms_.push_back({std::move(form), std::move(clearRef)});
-  formsInOrder_.push_back(raw);
   try {
     raw->Build();
   } catch (...) {
-    formsInOrder_.pop_back();
     Owned failed = std::move(forms_.back());
     forms_.pop_back();
     failed.form.reset();
@@ -72,7 +70,6 @@ void TApplication::Terminate() {
 
 void TApplication::DestroyForms() {
   mainForm_ = nullptr;
-  formsInOrder_.clear();
   // Newest first, like components.
   while (!forms_.empty()) {
     Owned last = std::move(forms_.back());

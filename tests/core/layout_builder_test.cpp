@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Width = 50\n    Height = 20\n    Caption = \"One\"", "Width = -50\n    Height = 20\n    Caption = \"One\""), 16, "expected 0 or more for Width"},
         BadLayout{FixtureWith("Caption = \"Two\"", "Caption = Two"), 28, "expected a \"string\" for Caption, found Two"},
         BadLayout{FixtureWith("Default = True", "Default = yes"), 30, "expected True or False for Default"},
+        // Accepted and ignored, yet checked.
+        BadLayout{FixtureWith("Left = 20", "OldCreateOrder = 1"), 3, "expected True or False for OldCreateOrder"},
+        BadLayout{FixtureWith("Left = 20", "AutoScroll = yes"), 3, "expected True or False for AutoScroll"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Color = clPurpleish"), 8, "expected a colour name or number for Font.Color"},
         BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "unknown shape stStar: expected one of stCircle, stEllipse, stRectangle, stSquare"},
         BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clPurpleish"), 40, "expected a colour name or number for Brush.Color"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "unknown border icon biHelp: expected one of biMaximize, biMinimize, biSystemMenu"},

@@ -134,4 +134,10 @@ void PlayErrorReport(Session& session, ::Window window, std::chrono::millisecond
   session.Click();
 }
 
+std::vector<Subject> EveryProgram(const char* tumbrik, const char* lorvane, const char* errorReport) {
+  return {{tumbrik, {"Tumbrik", "Form1", &PlayTumbrik}},
+          {lorvane, {"Lorvane", "MainForm", &PlayLorvane}},
+          {errorReport, {"ErrorReport", "Errors", &PlayErrorReport}}};
+}
+
 }  // namespace e2e

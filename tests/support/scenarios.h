@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "x_session.h"
@@ -76,6 +77,16 @@ struct Subject {
 };
 
 inline void PrintTo(const Subject& s, std::ostream* os) { *os << s.play.name; }
+
+// Each program with its play, given the programs' paths as the test's build knows them.
+std::vector<Subject> EveryProgram(const char* tumbrik, const char* lorvane, const char* errorReport);
+// Names a parameterised test's case after its subject's play.
+struct NameOfPlay {
+  template <class Param>
+  std::string operator()(const Param& p) const {
+    return p.param.play.name;
+  }
+};
 
 // The title of the message box of the error_report program (its name as the layer shows it).
 inline constexpr const char* kErrorReportTitle = "error_report";

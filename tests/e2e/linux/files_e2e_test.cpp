@@ -83,12 +83,8 @@ TEST_P(NoFileWritten, ThroughAScriptedSession) {
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "something was created in HOME";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, NoFileWritten,
-    ::testing::Values(Subject{TUMBRIK, {"Tumbrik", "Form1", &PlayTumbrik}},
-                      Subject{LORVANE, {"Lorvane", "MainForm", &PlayLorvane}},
-                      Subject{ERROR_REPORT, {"ErrorReport", "Errors", &PlayErrorReport}}),
-    [](const auto& p) { return std::string(p.param.play.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, NoFileWritten, ::testing::ValuesIn(EveryProgram(TUMBRIK, LORVANE, ERROR_REPORT)),
+                         NameOfPlay());
 
 }  // namespace
 }  // namespace e2e

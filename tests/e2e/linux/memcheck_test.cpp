@@ -45,12 +45,8 @@ TEST_P(UnderMemcheck, NoInvalidAccessAndNothingDefinitelyLost) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, UnderMemcheck,
-    ::testing::Values(Subject{TUMBRIK, {"Tumbrik", "Form1", &PlayTumbrik}},
-                      Subject{LORVANE, {"Lorvane", "MainForm", &PlayLorvane}},
-                      Subject{ERROR_REPORT, {"ErrorReport", "Errors", &PlayErrorReport}}),
-    [](const auto& p) { return std::string(p.param.play.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, UnderMemcheck, ::testing::ValuesIn(EveryProgram(TUMBRIK, LORVANE, ERROR_REPORT)),
+                         NameOfPlay());
 
 }  // namespace
 }  // namespace e2e
