@@ -13,7 +13,7 @@ namespace {
 
 // Writes "title: context what" and a line end to stderr. fputs rather than fprintf: on Windows
 // the C++ library makes the printf family mingw's own implementation, whose formatting and
-// floating-point conversion (about 27 KB of each executable) these plain lines do not need.
+// floating-point conversion these plain lines do not need (its size: docs/performance.md).
 void WriteError(const std::string& title, const char* context, const char* what) {
   std::fputs(title.c_str(), stderr);
   std::fputs(": ", stderr);

@@ -17,7 +17,7 @@ ButtonColors ButtonColorsOf(const Backend& desk) {
 namespace {
 
 // The powers are worked out here without the maths library: its tables would otherwise stay in
-// memory for these few numbers alone.
+// memory for these few numbers alone (what that costs: docs/performance.md).
 double Ln(double x) {  // x > 0
   constexpr double kLn2 = 0.69314718055994530942;
   int twos = 0;

@@ -16,8 +16,8 @@
 #include "core/application.h"
 
 // These windows take no typed text, so they need no input method. FLTK 1.3 opens one with the
-// display all the same, for which Xlib reads its locale database and a compose table: a fifth of
-// the work of starting up, and some 200 KiB of memory. The program declines it here (this
+// display all the same, for which Xlib reads its locale database and a compose table, a good
+// part of the start-up's work and memory (docs/performance.md). The program declines it here (this
 // definition takes the place of Xlib's); FLTK then reads keys as plain key events, which is all
 // the keyboard rules need.
 XIM XOpenIM(Display*, XrmDatabase, char*, char*) { return nullptr; }

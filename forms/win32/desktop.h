@@ -22,6 +22,9 @@
 
 namespace forms::win32 {
 
+// The window class of every form's window, for a program that looks its windows up.
+inline constexpr wchar_t kFormClass[] = L"FormsWindow";
+
 class Desktop : public Backend {
  public:
   explicit Desktop(HINSTANCE instance);

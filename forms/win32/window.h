@@ -8,9 +8,6 @@
 
 namespace forms::win32 {
 
-// The window class of every form's window.
-inline constexpr wchar_t kFormClass[] = L"FormsWindow";
-
 // Control ids start above the dialog manager's own (IDOK, IDCANCEL, ...), so that Enter with
 // no target and Escape click nothing.
 inline constexpr int kFirstButtonId = 100;
