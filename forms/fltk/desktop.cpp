@@ -20,7 +20,7 @@ Desktop::Desktop() {
   const Rgb face = ResolveColor(clBtnFace);
   ShadeGreysFrom(face);  // FLTK's bevels are shaded from it
   Fl::add_system_handler(&OnXEvent, nullptr);
-  if (const auto xpm = ResourceData("MAINICON")) UseIcon(*xpm);
+  UseProgramIcon();
 }
 
 Desktop::~Desktop() {
