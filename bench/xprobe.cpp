@@ -7,36 +7,31 @@
 //   xprobe timer PATH FLOOR TICKS IDLE_SECONDS         timer ticks, then idle cost when caught
 //
 // Every figure is printed as a line "RESULT <name> <value>" for bench/run.sh to collect.
-// Painting is seen through the DAMAGE extension; the pointer is driven through XTEST.
-#include <X11/Xatom.h>
+// Painting is seen through the DAMAGE extension; the display, the programs, the pointer and the
+// screen are the end-to-end tests' own (tests/support), as is the runaway button's walk.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "core/random.h"
+#include "scenarios.h"
+#include "x_session.h"
 
 namespace {
 
@@ -66,55 +61,15 @@ double Median(std::vector<double> v) {
 
 void Result(const std::string& name, double value) { std::printf("RESULT %s %.4f\n", name.c_str(), value); }
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "xprobe: %s\n", why.c_str());
-  std::exit(2);
-}
+// Ends the run: main reports it, after the programs started so far have been stopped.
+[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
+
+using e2e::Picture;
+using e2e::Program;
+using e2e::Rect;
+using e2e::Session;
 
 // ---- Processes ----
-
-struct Child {
-  pid_t pid = -1;
-  double startMs = 0;
-};
-
-Child Spawn(const std::string& path, const char* argument = nullptr) {
-  Child c;
-  c.startMs = NowMs();
-  c.pid = fork();
-  if (c.pid < 0) Fail("fork failed");
-  if (c.pid == 0) {
-    execl(path.c_str(), path.c_str(), argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return c;
-}
-
-struct Ended {
-  int status = -1;  // the exit status, or -1 after a signal
-  long maxRssKiB = 0;
-};
-
-// Waits for the child to end by itself; kills it after the timeout (and reports a failure).
-std::optional<Ended> Reap(pid_t pid, double timeoutMs) {
-  const double deadline = NowMs() + timeoutMs;
-  int status = 0;
-  rusage usage{};
-  while (true) {
-    const pid_t r = wait4(pid, &status, WNOHANG, &usage);
-    if (r == pid) {
-      return Ended{WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
-    }
-    if (NowMs() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      return std::nullopt;
-    }
-    SleepUntilMs(NowMs() + 2);
-  }
-}
-
-bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 // The peak resident size so far (VmHWM), in KiB.
 long PeakSoFarKiB(pid_t pid) {
@@ -153,130 +108,27 @@ Sched ReadSched(pid_t pid) {
 
 // ---- The display ----
 
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+std::string Str(const Rect& r) { return e2e::ToString(r); }
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Rect&) const = default;
-};
-
-std::string Str(const Rect& r) {
-  std::ostringstream s;
-  s << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
-  return s.str();
-}
-
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-  bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
-};
-
-class Image {
- public:
-  Image(int w, int h, std::vector<Rgb> px) : w_(w), h_(h), px_(std::move(px)) {}
-  int W() const { return w_; }
-  int H() const { return h_; }
-  Rgb At(int x, int y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
-  // The colour most pixels have, and how many do: a sample names the candidate, one pass counts.
-  std::pair<Rgb, std::size_t> Dominant() const {
-    std::map<Rgb, std::size_t> sample;
-    const std::size_t step = std::max<std::size_t>(1, px_.size() / 4096);
-    for (std::size_t i = 0; i < px_.size(); i += step) ++sample[px_[i]];
-    const Rgb best = std::max_element(sample.begin(), sample.end(), [](const auto& a, const auto& b) {
-                       return a.second < b.second;
-                     })->first;
-    return {best, static_cast<std::size_t>(std::count(px_.begin(), px_.end(), best))};
-  }
-  int Dark() const {
-    return static_cast<int>(std::count_if(px_.begin(), px_.end(), [](const Rgb& c) {
-      return c.r < 0x60 && c.g < 0x60 && c.b < 0x60;
-    }));
-  }
-  // The smallest rectangle inside `within` holding every pixel unlike `background`.
-  std::optional<Rect> Ink(const Rect& within, Rgb background) const {
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = std::max(0, within.y); y < std::min(h_, within.y + within.h); ++y) {
-      for (int x = std::max(0, within.x); x < std::min(w_, within.x + within.w); ++x) {
-        if (At(x, y) == background) continue;
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-    }
-    if (x1 < 0) return std::nullopt;
-    return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  }
-
- private:
-  int w_, h_;
-  std::vector<Rgb> px_;
-};
-
+// The display as the watcher sees it: the session's, plus the paint notices of the windows it
+// watches and the pointer motion it listens to.
 class X {
  public:
-  X() {
-    d_ = XOpenDisplay(nullptr);
-    if (!d_) Fail("cannot open the display");
-    XSetErrorHandler(IgnoreXErrors);
+  X() : session_(e2e::SessionOptions{.display = DisplayName()}) {
+    d_ = session_.X();
     int error = 0, major = 0, minor = 0;
     if (!XDamageQueryExtension(d_, &damageEvent_, &error)) Fail("the display has no DAMAGE extension");
     if (!XTestQueryExtension(d_, &error, &error, &major, &minor)) Fail("the display has no XTEST extension");
     root_ = DefaultRootWindow(d_);
-    // New top-level windows are announced here, in time to watch them paint.
-    XSelectInput(d_, root_, SubstructureNotifyMask);
     XSync(d_, False);
   }
-  ~X() { XCloseDisplay(d_); }
+  ~X() { Forget(); }
   Display* D() const { return d_; }
+  Session& S() { return session_; }
 
-  std::string Title(::Window w) {
-    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 256, False, AnyPropertyType, &type, &format,
-                             &n, &after, &data) == Success &&
-          data && format == 8) {
-        std::string t(reinterpret_cast<char*>(data), n);
-        XFree(data);
-        return t;
-      }
-      if (data) XFree(data);
-    }
-    return {};
-  }
-
-  std::optional<Image> Capture(::Window w, std::optional<Rect> part = std::nullopt) {
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(d_, w, &a) || a.map_state != IsViewable) return std::nullopt;
-    const Rect r = part.value_or(Rect{0, 0, a.width, a.height});
-    XImage* img = XGetImage(d_, w, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), AllPlanes,
-                            ZPixmap);
-    if (!img) return std::nullopt;
-    std::vector<Rgb> px;
-    px.reserve(static_cast<std::size_t>(r.w * r.h));
-    // The usual true-colour layout is read directly: a call per pixel would make the watcher
-    // itself slow to notice the next paint.
-    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&
-                        img->green_mask == 0xFF00 && img->blue_mask == 0xFF;
-    for (int y = 0; y < r.h; ++y) {
-      const auto* row = reinterpret_cast<const unsigned char*>(img->data + y * img->bytes_per_line);
-      for (int x = 0; x < r.w; ++x) {
-        if (direct) {
-          const unsigned char* p = row + 4 * x;
-          px.push_back({p[2], p[1], p[0]});
-          continue;
-        }
-        const unsigned long p = XGetPixel(img, x, y);
-        px.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                      static_cast<int>(p & 0xFF)});
-      }
-    }
-    XDestroyImage(img);
-    return Image(r.w, r.h, std::move(px));
+  std::optional<Picture> Capture(::Window w) {
+    if (!session_.Viewable(w)) return std::nullopt;
+    return session_.CaptureClient(w);
   }
 
   // A window shows its buttons when a light face colour covers most of it and there is dark
@@ -287,11 +139,13 @@ class X {
     if (!img) return false;
     const auto [face, count] = img->Dominant();
     const bool light = face.r + face.g + face.b > 450;
+    const Rect all = img->Area();
+    const int dark = img->CountDarkerThan(all, 0x60);
     if (std::getenv("XPROBE_TRACE")) {
-      std::fprintf(stderr, "  face %d,%d,%d on %zu of %d, dark %d\n", face.r, face.g, face.b, count,
-                   img->W() * img->H(), img->Dark());
+      std::fprintf(stderr, "  face %d,%d,%d on %d of %d, dark %d\n", face.r, face.g, face.b, count, all.w * all.h,
+                   dark);
     }
-    return light && count * 2 > static_cast<std::size_t>(img->W() * img->H()) && img->Dark() >= 40;
+    return light && count * 2 > all.w * all.h && dark >= 40;
   }
 
   void Watch(::Window w) {
@@ -346,9 +200,9 @@ class X {
   std::vector<::Window> TakeCreated() { return std::exchange(created_, {}); }
 
   // Waits until a window titled `title` shows its buttons; returns it and the time it was seen.
-  std::optional<std::pair<::Window, double>> WaitPainted(const std::string& title, pid_t pid, double timeoutMs) {
+  std::optional<std::pair<::Window, double>> WaitPainted(const std::string& title, Program& program,
+                                                         double timeoutMs) {
     const double deadline = NowMs() + timeoutMs;
-    std::vector<::Window> candidates;
     while (NowMs() < deadline) {
       auto painted = Pump(5);
       // A window may have painted before its watch began: look at each new one once.
@@ -357,63 +211,15 @@ class X {
         painted.emplace_back(w, NowMs());
       }
       for (const auto& [w, at] : painted) {
-        const bool done = Title(w) == title && Painted(w);
+        const bool done = session_.Title(w) == title && Painted(w);
         if (std::getenv("XPROBE_TRACE")) std::fprintf(stderr, "paint %lx at %.2f: %s\n", w, at, done ? "done" : "no");
         if (done) return std::make_pair(w, at);
       }
-      if (!Alive(pid)) return std::nullopt;
+      if (!program.Running()) return std::nullopt;
     }
     return std::nullopt;
   }
 
-  void Close(::Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d_, w, False, NoEventMask, &e);
-    XSync(d_, False);
-  }
-
-  Rect ClientOnScreen(::Window w) {
-    XWindowAttributes a{};
-    XGetWindowAttributes(d_, w, &a);
-    int x = 0, y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(d_, w, root_, 0, 0, &x, &y, &child);
-    return {x, y, a.width, a.height};
-  }
-
-  // _NET_FRAME_EXTENTS: left, right, top, bottom.
-  std::optional<std::array<int, 4>> Frame(::Window w) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<std::array<int, 4>> out;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &n, &after, &data) == Success &&
-        data && format == 32 && n == 4) {
-      const long* v = reinterpret_cast<const long*>(data);
-      out = std::array<int, 4>{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                               static_cast<int>(v[3])};
-    }
-    if (data) XFree(data);
-    return out;
-  }
-
-  void MovePointer(int x, int y) {
-    XTestFakeMotionEvent(d_, DefaultScreen(d_), x, y, CurrentTime);
-    XFlush(d_);
-  }
-  void Click() {
-    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
-    XSync(d_, False);
-  }
   // Waits until no window has been painted for quietMs; returns the time of the last paint
   // seen (or nullopt if there was none) and the number of paints.
   std::pair<std::optional<double>, int> Settle(double quietMs, double timeoutMs) {
@@ -432,6 +238,13 @@ class X {
   }
 
  private:
+  static std::string DisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) Fail("DISPLAY is not set");
+    return name;
+  }
+
+  Session session_;
   Display* d_ = nullptr;
   ::Window root_ = 0;
   int damageEvent_ = 0;
@@ -439,6 +252,32 @@ class X {
   std::vector<::Window> created_;
   int motions_ = 0;
 };
+
+// Starts a program on the watcher's display; the time it was started at goes to *startMs.
+std::unique_ptr<Program> Start(X& x, const std::string& path, double* startMs = nullptr,
+                               const std::vector<std::string>& args = {}) {
+  if (startMs) *startMs = NowMs();
+  return std::make_unique<Program>(path, x.S().DisplayName(), args);
+}
+
+// Waits for the program to end by itself; its exit status (-1 after a signal), or nothing
+// after the timeout (the program is then stopped when it goes).
+std::optional<int> Reap(Program& program, double timeoutMs) {
+  return program.WaitExit(std::chrono::milliseconds(static_cast<long>(timeoutMs)));
+}
+
+// The same, reading the program's peak resident size (VmHWM) meanwhile into *peakKiB: the last
+// reading is its peak up to its end. (The ru_maxrss a parent is told counts the parent's own
+// memory at the moment it started the child, which begins as a copy of it.)
+std::optional<int> ReapWithPeak(Program& program, double timeoutMs, long* peakKiB) {
+  const double deadline = NowMs() + timeoutMs;
+  while (program.Running()) {
+    if (NowMs() > deadline) return std::nullopt;
+    if (const long now = PeakSoFarKiB(program.Pid())) *peakKiB = now;
+    SleepUntilMs(NowMs() + 1);
+  }
+  return Reap(program, 0);
+}
 
 // ---- Start-up and memory ----
 
@@ -463,22 +302,20 @@ int StartupMain(int argc, char** argv) {
   for (int run = 0; run < warmup + runs; ++run) {
     for (const Subject& s : subjects) {
       x.Forget();
-      const Child c = Spawn(s.path);
-      const auto shown = x.WaitPainted(s.title, c.pid, 20000);
-      if (!shown) {
-        kill(c.pid, SIGKILL);
-        Reap(c.pid, 5000);
-        Fail(s.label + ": no painted window titled \"" + s.title + "\"");
-      }
-      const double ms = shown->second - c.startMs;
-      const long shownKiB = PeakSoFarKiB(c.pid);
-      x.Close(shown->first);
-      const auto ended = Reap(c.pid, 10000);
+      double startedMs = 0;
+      const auto c = Start(x, s.path, &startedMs);
+      const auto shown = x.WaitPainted(s.title, *c, 20000);
+      if (!shown) Fail(s.label + ": no painted window titled \"" + s.title + "\"");
+      const double ms = shown->second - startedMs;
+      const long shownKiB = PeakSoFarKiB(c->Pid());
+      x.S().CloseBox(shown->first);
+      long peakKiB = shownKiB;
+      const auto ended = ReapWithPeak(*c, 10000, &peakKiB);
       if (!ended) Fail(s.label + ": did not end after its window was closed");
-      if (ended->status != 0) Fail(s.label + ": ended with status " + std::to_string(ended->status));
+      if (*ended != 0) Fail(s.label + ": ended with status " + std::to_string(*ended));
       if (run < warmup) continue;
       startMs[s.label].push_back(ms);
-      rssKiB[s.label].push_back(static_cast<double>(ended->maxRssKiB));
+      rssKiB[s.label].push_back(static_cast<double>(peakKiB));
       shownRssKiB[s.label].push_back(static_cast<double>(shownKiB));
     }
   }
@@ -496,24 +333,12 @@ int StartupMain(int argc, char** argv) {
 
 // ---- Pointer motion over the runaway button ----
 
-// The runaway button's walk as the program takes it: the run-time generator from its unseeded
-// start, one own width or height per move, held inside the window's outer size.
+// The runaway button's walk as the program takes it: its own rule and generator, from the
+// generator's unseeded start.
 std::vector<Rect> RunawayWalk(Rect b, int moves, int outerW, int outerH) {
-  std::uint32_t state = 0;
+  forms::RandSeed = 0;
   std::vector<Rect> out{b};
-  for (int i = 0; i < moves; ++i) {
-    state = state * 134775813u + 1u;
-    const auto dir = static_cast<int>((std::uint64_t{state} * 4u) >> 32);
-    if (dir == 0) b.x += b.w;
-    else if (dir == 1) b.x -= b.w;
-    else if (dir == 2) b.y += b.h;
-    else b.y -= b.h;
-    if (b.x < 0) b.x = 0;
-    if (b.x + b.w > outerW) b.x = outerW - b.w;
-    if (b.y < 0) b.y = 0;
-    if (b.y + b.h > outerH) b.y = outerH - b.h;
-    out.push_back(b);
-  }
+  for (int i = 0; i < moves; ++i) out.push_back(b = e2e::RunawayJump(b, outerW, outerH));
   return out;
 }
 
@@ -521,8 +346,7 @@ std::vector<Rect> RunawayWalk(Rect b, int moves, int outerW, int outerH) {
 std::optional<Rect> FindButton(X& x, ::Window w, std::optional<Rect> within = std::nullopt) {
   const auto img = x.Capture(w);
   if (!img) return std::nullopt;
-  const Rgb face = img->Dominant().first;
-  return img->Ink(within.value_or(Rect{0, 0, img->W(), img->H()}), face);
+  return img->InkBounds(within.value_or(img->Area()), img->Dominant().first);
 }
 
 int MotionMain(int argc, char** argv) {
@@ -532,18 +356,18 @@ int MotionMain(int argc, char** argv) {
   const int bursts = std::max(1, std::atoi(argv[4]));
   const double paceMs = argc > 5 ? std::atof(argv[5]) : 1.0;  // 1 kHz unless told otherwise
   X x;
-  const Child c = Spawn(path);
-  const auto shown = x.WaitPainted("MainForm", c.pid, 20000);
+  const auto c = Start(x, path);
+  const auto shown = x.WaitPainted("MainForm", *c, 20000);
   if (!shown) Fail("Lorvane_1: no painted window titled MainForm");
   const ::Window w = shown->first;
-  std::optional<std::array<int, 4>> frame;
-  for (int i = 0; i < 500 && !(frame = x.Frame(w)); ++i) x.Pump(10);
+  std::optional<e2e::Frame> frame;
+  for (int i = 0; i < 500 && !(frame = x.S().FrameExtents(w)); ++i) x.Pump(10);
   if (!frame) Fail("the window manager gave the window no frame extents");
   x.Settle(300, 5000);
   const auto start = FindButton(x, w);
   if (!start) Fail("no button on the window");
-  std::printf("button at %s, frame %d,%d,%d,%d\n", Str(*start).c_str(), (*frame)[0], (*frame)[1], (*frame)[2],
-              (*frame)[3]);
+  std::printf("button at %s, frame %d,%d,%d,%d\n", Str(*start).c_str(), frame->left, frame->right, frame->top,
+              frame->bottom);
 
   // The walk leaves the window's lower edge within a few hundred moves, where the frame hides
   // the button from the pointer; the user makes the window large enough for the whole walk,
@@ -553,35 +377,36 @@ int MotionMain(int argc, char** argv) {
     needW = std::max(needW, r.x + r.w);
     needH = std::max(needH, r.y + r.h);
   }
-  const Rect before = x.ClientOnScreen(w);
+  const Rect before = x.S().ClientRect(w);
   const int clientW = std::max(before.w, needW + 8), clientH = std::max(before.h, needH + 8);
   XMoveResizeWindow(x.D(), w, 0, 0, static_cast<unsigned>(clientW), static_cast<unsigned>(clientH));
   XSync(x.D(), False);
   for (int i = 0; i < 500; ++i) {
-    const Rect r = x.ClientOnScreen(w);
+    const Rect r = x.S().ClientRect(w);
     if (r.w == clientW && r.h == clientH) break;
     x.Pump(10);
   }
   x.Settle(300, 5000);
   // The window manager may place the frame in steps: wait until the window stays put.
-  Rect client = x.ClientOnScreen(w);
+  Rect client = x.S().ClientRect(w);
   for (int i = 0; i < 50; ++i) {
     x.Settle(100, 1000);
-    const Rect again = x.ClientOnScreen(w);
+    const Rect again = x.S().ClientRect(w);
     if (again == client) break;
     client = again;
   }
   if (client.w != clientW || client.h != clientH) {
     Fail("the window was not resized to " + std::to_string(clientW) + "x" + std::to_string(clientH));
   }
-  frame = x.Frame(w);
-  const int outerW = client.w + (*frame)[0] + (*frame)[1], outerH = client.h + (*frame)[2] + (*frame)[3];
+  frame = x.S().FrameExtents(w);
+  if (!frame) Fail("the window lost its frame extents");
+  const int outerW = client.w + frame->left + frame->right, outerH = client.h + frame->top + frame->bottom;
   const std::vector<Rect> walk = RunawayWalk(*start, moves, outerW, outerH);
   std::printf("window %s (outer %dx%d)\n", Str(client).c_str(), outerW, outerH);
 
   // The pointer waits off the window, then goes to the button's middle each millisecond; a
   // pixel to the side on every other move, so that a button held by an edge is still moved onto.
-  x.MovePointer(client.x + client.w + 20, client.y + client.h + 20);
+  x.S().MovePointer(client.x + client.w + 20, client.y + client.h + 20);
   x.Settle(100, 2000);
   if (FindButton(x, w) != start) Fail("the button left its place before the pointer came");
   x.ListenToMotion(w);
@@ -597,7 +422,7 @@ int MotionMain(int argc, char** argv) {
       SleepUntilMs(next);
       next += paceMs;
       burstEnd = NowMs();
-      x.MovePointer(client.x + b.x + b.w / 2 + (sent % 2), client.y + b.y + b.h / 2);
+      x.S().SendPointer(client.x + b.x + b.w / 2 + (sent % 2), client.y + b.y + b.h / 2);
       for (const auto& p : x.Pump(0)) {
         (void)p;
         ++paints;
@@ -627,9 +452,9 @@ int MotionMain(int argc, char** argv) {
                 Str(want).c_str());
     if (!ok) break;
   }
-  x.Close(w);
-  const auto ended = Reap(c.pid, 10000);
-  if (!ended || ended->status != 0) Fail("Lorvane_1 did not end cleanly after its window was closed");
+  x.S().CloseBox(w);
+  const auto ended = Reap(*c, 10000);
+  if (!ended || *ended != 0) Fail("Lorvane_1 did not end cleanly after its window was closed");
   Result("motion_moves_sent", sent);
   Result("motion_events_delivered", x.Motions());
   // Moves seen on the screen where the replay puts them (the bursts up to the first that
@@ -658,18 +483,18 @@ int TimerMain(int argc, char** argv) {
   const int wantTicks = std::atoi(argv[4]);
   const double idleMs = std::atof(argv[5]) * 1000;
   X x;
-  const Child floor = Spawn(floorPath);
-  const auto floorShown = x.WaitPainted("Form1", floor.pid, 20000);
+  const auto floor = Start(x, floorPath);
+  const auto floorShown = x.WaitPainted("Form1", *floor, 20000);
   if (!floorShown) Fail("floor: no painted window");
   x.Forget();
   // A second floor does a tick's work by hand, moving its button every 500 ms, for as long as
   // the button jumps: what the jumping costs at the least.
-  const Child floorJumping = Spawn(floorPath, "--jump");
-  const auto floorJumpingShown = x.WaitPainted("Form1", floorJumping.pid, 20000);
+  const auto floorJumping = Start(x, floorPath, nullptr, {"--jump"});
+  const auto floorJumpingShown = x.WaitPainted("Form1", *floorJumping, 20000);
   if (!floorJumpingShown) Fail("floor --jump: no painted window");
   x.Forget();
-  const Child c = Spawn(path);
-  const auto shown = x.WaitPainted("Form1", c.pid, 20000);
+  const auto c = Start(x, path);
+  const auto shown = x.WaitPainted("Form1", *c, 20000);
   if (!shown || shown->first == floorShown->first || shown->first == floorJumpingShown->first) {
     Fail("Tumbrik: no painted window titled Form1");
   }
@@ -691,16 +516,16 @@ int TimerMain(int argc, char** argv) {
       paints.push_back(at);
       const auto t = TickTimes(paints);
       if (t.size() == kSettleTicks + 1 && before == kSettleTicks) {
-        first = ReadSched(c.pid);
-        floorFirst = ReadSched(floorJumping.pid);
+        first = ReadSched(c->Pid());
+        floorFirst = ReadSched(floorJumping->Pid());
       }
       if (t.size() > kSettleTicks) ticks = static_cast<int>(std::lround((t.back() - t[kSettleTicks]) / 500.0));
     }
   }
   // The counters are read after the last tick's paint; the wake-up it took is in them.
-  const Sched last = ReadSched(c.pid), floorLast = ReadSched(floorJumping.pid);
-  x.Close(floorJumpingShown->first);
-  Reap(floorJumping.pid, 10000);
+  const Sched last = ReadSched(c->Pid()), floorLast = ReadSched(floorJumping->Pid());
+  x.S().CloseBox(floorJumpingShown->first);
+  Reap(*floorJumping, 10000);
   std::vector<double> t = TickTimes(paints);
   if (t.size() < kSettleTicks + 2) Fail("the button did not move");
   t.erase(t.begin(), t.begin() + kSettleTicks);
@@ -724,7 +549,7 @@ int TimerMain(int argc, char** argv) {
   Result("threads", last.threads);
 
   // Caught: right after a tick, the button is found on the screen and clicked.
-  const Rect client = x.ClientOnScreen(w);
+  const Rect client = x.S().ClientRect(w);
   std::optional<Rect> button;
   for (int attempt = 0; attempt < 20 && !button; ++attempt) {
     const auto p = x.Pump(1000);
@@ -732,8 +557,8 @@ int TimerMain(int argc, char** argv) {
     // The exit button sits at the bottom; the jumping one in the rows above it.
     button = FindButton(x, w, Rect{0, 0, client.w, 150});
     if (button) {
-      x.MovePointer(client.x + button->x + button->w / 2, client.y + button->y + button->h / 2);
-      x.Click();
+      x.S().MovePointer(client.x + button->x + button->w / 2, client.y + button->y + button->h / 2);
+      x.S().Click();
     }
   }
   if (!button) Fail("the jumping button was not found");
@@ -741,33 +566,38 @@ int TimerMain(int argc, char** argv) {
   x.Settle(1500, 10000);
   const auto still = FindButton(x, w, Rect{0, 0, client.w, 150});
   if (!still || still->x != button->x || still->y != button->y) Fail("the button was not caught");
-  const Sched caught0 = ReadSched(c.pid), floor0 = ReadSched(floor.pid);
+  const Sched caught0 = ReadSched(c->Pid()), floor0 = ReadSched(floor->Pid());
   const double idleStart = NowMs();
   int idlePaints = 0;
   while (NowMs() - idleStart < idleMs) idlePaints += static_cast<int>(x.Pump(200).size());
   const double idleSpan = NowMs() - idleStart;
-  const Sched caught1 = ReadSched(c.pid), floor1 = ReadSched(floor.pid);
+  const Sched caught1 = ReadSched(c->Pid()), floor1 = ReadSched(floor->Pid());
   Result("caught_wakeups", static_cast<double>(caught1.runs - caught0.runs));
   Result("caught_cpu_percent", (caught1.cpuMs - caught0.cpuMs) / idleSpan * 100);
   Result("caught_paints", idlePaints);
   Result("floor_caught_wakeups", static_cast<double>(floor1.runs - floor0.runs));
   Result("idle_seconds", idleSpan / 1000);
 
-  x.Close(w);
-  const auto ended = Reap(c.pid, 10000);
-  x.Close(floorShown->first);
-  Reap(floor.pid, 10000);
-  if (!ended || ended->status != 0) Fail("Tumbrik did not end cleanly after its window was closed");
+  x.S().CloseBox(w);
+  const auto ended = Reap(*c, 10000);
+  x.S().CloseBox(floorShown->first);
+  Reap(*floor, 10000);
+  if (!ended || *ended != 0) Fail("Tumbrik did not end cleanly after its window was closed");
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Fail("usage: xprobe startup|motion|timer ...");
-  const std::string mode = argv[1];
-  if (mode == "startup") return StartupMain(argc, argv);
-  if (mode == "motion") return MotionMain(argc, argv);
-  if (mode == "timer") return TimerMain(argc, argv);
-  Fail("unknown mode " + mode);
+  try {
+    if (argc < 2) Fail("usage: xprobe startup|motion|timer ...");
+    const std::string mode = argv[1];
+    if (mode == "startup") return StartupMain(argc, argv);
+    if (mode == "motion") return MotionMain(argc, argv);
+    if (mode == "timer") return TimerMain(argc, argv);
+    Fail("unknown mode " + mode);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "xprobe: %s\n", e.what());
+    return 2;
+  }
 }

@@ -51,8 +51,30 @@ function(forms_add_icon target xpm)
   if(FORMS_BACKEND STREQUAL "win32")
     forms_win32_add_icon(${target} ${xpm})
   else()
-    forms_add_resources(${target} NAME MAINICON FILE ${xpm})
+    _forms_add_xpm_icon(${target} ${xpm})
   endif()
+endfunction()
+
+# An XPM picture is a C array of strings: the Linux desktop compiles it in as it is and hands it
+# to FLTK's XPM reader.
+function(_forms_add_xpm_icon target xpm)
+  get_filename_component(xpm ${xpm} ABSOLUTE)
+  file(READ ${xpm} text)
+  if(NOT text MATCHES "static const char *\\* *([A-Za-z_][A-Za-z_0-9]*) *\\[\\]")
+    message(FATAL_ERROR "${xpm}: expected an XPM picture as a 'static const char *NAME[]' array")
+  endif()
+  set(array ${CMAKE_MATCH_1})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_icon.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT [[// Generated for @target@; do not edit: the program's icon.
+#include "fltk/icon.h"
+
+namespace {
+#include "@xpm@"
+const forms::fltk::ProgramIcon kProgramIcon(@array@);
+}  // namespace
+]] @ONLY)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${xpm})
+  target_sources(${target} PRIVATE ${out})
 endfunction()
 
 if(FORMS_BACKEND STREQUAL "win32")

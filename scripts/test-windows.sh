@@ -26,27 +26,11 @@ finish() {
   exit
 }
 
-install_packages() {
-  if [ -x scripts/install-deps.sh ]; then
-    scripts/install-deps.sh win32
-    return
-  fi
-  local missing=()
-  while read -r pkg _; do
-    case "$pkg" in '' | '#'*) continue ;; esac
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done <scripts/packages/win32.txt
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
 build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -- -j2
 }
 
-check "packages from scripts/packages/win32.txt" install_packages || finish
+check "packages from scripts/packages/win32.txt" scripts/install-deps.sh win32 || finish
 check "build win32-i686" build win32-i686
 check "build win32-x86_64" build win32-x86_64
 

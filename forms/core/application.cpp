@@ -13,7 +13,7 @@ namespace {
 
 // Writes "title: context what" and a line end to stderr. fputs rather than fprintf: on Windows
 // the C++ library makes the printf family mingw's own implementation, whose formatting and
-// floating-point conversion (about 27 KB of each executable) these plain lines do not need.
+// floating-point conversion these plain lines do not need (its size: docs/performance.md).
 void WriteError(const std::string& title, const char* context, const char* what) {
   std::fputs(title.c_str(), stderr);
   std::fputs(": ", stderr);
@@ -42,11 +42,9 @@ TApplication::~TApplication() { DestroyForms(); }
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef) {
   TForm* raw = form.get();
   forms_.push_back({std::move(form), std::move(clearRef)});
-  formsInOrder_.push_back(raw);
   try {
     raw->Build();
   } catch (...) {
-    formsInOrder_.pop_back();
     Owned failed = std::move(forms_.back());
     forms_.pop_back();
     failed.form.reset();
@@ -72,7 +70,6 @@ void TApplication::Terminate() {
 
 void TApplication::DestroyForms() {
   mainForm_ = nullptr;
-  formsInOrder_.clear();
   // Newest first, like components.
   while (!forms_.empty()) {
     Owned last = std::move(forms_.back());

@@ -45,7 +45,6 @@ class TApplication {
   TForm* MainForm() const { return mainForm_; }
   const std::string& Title() const { return title_; }
   Backend& Platform() const { return backend_; }
-  const std::vector<TForm*>& Forms() const { return formsInOrder_; }
 
   // Runs a handler; an exception escaping it is reported and the program runs on.
   template <class Handler>
@@ -71,7 +70,6 @@ class TApplication {
   Backend& backend_;
   std::string title_;
   std::vector<Owned> forms_;
-  std::vector<TForm*> formsInOrder_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
 };

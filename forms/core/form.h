@@ -17,7 +17,6 @@ class TFont {
   std::string Name = "MS Sans Serif";
   // Negative: the character height in pixels; positive: the cell height.
   Integer Height = -11;
-  TColor Color = clWindowText;
   TFontCharset Charset = 1;  // DEFAULT_CHARSET
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
@@ -94,8 +93,6 @@ class TForm : public TComponent {
   TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
   TColor Color = clBtnFace;
   TFont Font;
-  bool AutoScroll = false;
-  bool OldCreateOrder = false;
   // The density the layout was designed at and a line of text's height at it.
   Integer PixelsPerInch = 96;
   Integer TextHeight = 13;

@@ -14,6 +14,10 @@
 //       Left = 10
 //     }
 //   }
+//
+// Accepted and ignored (the value is checked, nothing is done with it): a window's AutoScroll
+// and OldCreateOrder (True/False), and Font.Color (a colour; captions are drawn in the
+// desktop's button text colour). Any other property the builder does not know is an error.
 #pragma once
 
 #include <cstdint>

@@ -130,8 +130,7 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
   else if (n == "Caption") form_.SetCaption(String(p));
   else if (n == "Color") form_.Color = Color(p);
   else if (n == "Visible") visible = Bool(p);
-  else if (n == "AutoScroll") form_.AutoScroll = Bool(p);
-  else if (n == "OldCreateOrder") form_.OldCreateOrder = Bool(p);
+  else if (n == "AutoScroll" || n == "OldCreateOrder") Bool(p);  // accepted and ignored
   else if (n == "PixelsPerInch") {}  // read first
   else if (n == "TextHeight") form_.TextHeight = Size(p);
   else if (n == "OnCreate") form_.OnCreate = Notify(p);
@@ -161,7 +160,7 @@ void LayoutBuilder::ApplyFont(TFont& font, const std::string& name, const Layout
   } else if (name == "Height") {
     font.Height = Scaled(p, Int(p));
   } else if (name == "Color") {
-    font.Color = Color(p);
+    Color(p);  // accepted and ignored: captions are drawn in the button text colour
   } else if (name == "Charset") {
     bool found;
     font.Charset = Lookup(kCharsets, Ident(p, "a character set"), found);

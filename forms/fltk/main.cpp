@@ -1,5 +1,5 @@
 // The process entry point of a program built on the Linux desktop backend.
-#include "fltk/fltk_desktop.h"
+#include "fltk/desktop.h"
 
 int main(int argc, char** argv) {
   const char* path = argc > 0 ? argv[0] : "";

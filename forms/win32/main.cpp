@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "win32.h"
+#include "desktop.h"
 
 int main() {
   std::wstring path(MAX_PATH, L'\0');
@@ -22,8 +22,8 @@ int main() {
 }
 
 // What std::terminate runs. libstdc++'s own handler of this name writes the exception's type
-// demangled, and so links the C++ demangler (about 45 KB of the i686 executables) into every
-// program that can throw. Defining the handler here keeps the linker from taking libstdc++'s: it
+// demangled, and so links the C++ demangler into every program that can throw (what it costs:
+// docs/performance.md). Defining the handler here keeps the linker from taking libstdc++'s: it
 // says what ended the program without the type's name, then aborts as libstdc++'s does.
 namespace __gnu_cxx {
 void __verbose_terminate_handler() {

@@ -3,9 +3,8 @@
 // window is dragged onto such a monitor, with a rectangle such as the system suggests then (the
 // frame grown by half, here also moved 40 pixels right and 30 down). The tests see the window
 // go there and its buttons grow.
-#include <windows.h>
-
 #include "forms.h"
+#include "win32/desktop.h"
 
 using namespace forms;
 
@@ -16,7 +15,7 @@ class TDensityForm : public TForm {
   TButton* CloseButton = nullptr;
 
   void GrowButtonClick(TObject*) {
-    const HWND window = FindWindowW(L"FormsWindow", L"Density");
+    const HWND window = FindWindowW(win32::kFormClass, L"Density");
     RECT r;
     GetWindowRect(window, &r);
     const int left = r.left + 40, top = r.top + 30;

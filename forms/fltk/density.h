@@ -1,0 +1,11 @@
+// The screen density the desktop asks for.
+#pragma once
+
+#include "core/types.h"
+
+namespace forms::fltk {
+
+// Xft.dpi from the X server's resources when it is set to something sensible, else 96.
+Integer DesktopPixelsPerInch();
+
+}  // namespace forms::fltk

@@ -1,0 +1,57 @@
+#include "desktop.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "colours.h"
+#include "core/resources.h"
+#include "density.h"
+#include "error_box.h"
+#include "font.h"
+#include "icon.h"
+
+namespace forms::fltk {
+
+Desktop::Desktop() {
+  fl_open_display();  // at once, when OpenDisplay did it
+  CatchTerminationSignals();
+  UseInterfaceFaces();
+  pixelsPerInch_ = DesktopPixelsPerInch();
+  const Rgb face = ResolveColor(clBtnFace);
+  ShadeGreysFrom(face);  // FLTK's bevels are shaded from it
+  Fl::add_system_handler(&OnXEvent, nullptr);
+  UseProgramIcon();
+}
+
+Desktop::~Desktop() {
+  Fl::remove_system_handler(&OnXEvent);
+  ReleaseTerminationSignals();
+}
+
+int Desktop::CaughtSignal() const { return CaughtTerminationSignal(); }
+
+void Desktop::Run(TApplication& app) {
+  while (!app.Terminated()) Fl::wait(1e20);
+}
+
+std::optional<std::string_view> Desktop::ResourceData(std::string_view name) const {
+  return FindEmbeddedResource(name);
+}
+
+void Desktop::ShowError(const std::string& title, const std::string& message) {
+  // One box at a time: an error raised while one is up (by a timer's handler, say) is only
+  // written to stderr, where the layer has already put it, instead of piling boxes up.
+  if (showingError_) return;
+  showingError_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{showingError_};
+  ErrorBox box(title, message, ButtonColorsOf(*this));
+  box.set_modal();  // the program's windows take no input meanwhile; its timers run on
+  box.show();
+  box.ApplyHints();
+  while (box.shown()) Fl::wait();
+}
+
+}  // namespace forms::fltk

@@ -1,0 +1,49 @@
+// The Linux desktop backend: every window is an FLTK window on X11, every button an FLTK button,
+// every timer an FLTK timeout. The core keeps the state; this backend only mirrors it and reports
+// back what the desktop does.
+//
+// Its files, one job each: desktop.cpp (the backend itself, the loop and the message box),
+// process.cpp (the display, signals and the lost connection), window.cpp (a form's native window
+// and what the user does in it), button.cpp (a button's peer, drawn by classic_button.cpp),
+// timer.cpp, and the small helpers input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp.
+#pragma once
+
+#include <string>
+
+#include "core/application.h"
+#include "core/platform.h"
+#include "process.h"
+
+namespace forms::fltk {
+
+class Desktop : public Backend {
+ public:
+  // Needs the display open (OpenDisplay). SIGTERM and SIGINT end Run from here on.
+  Desktop();
+  ~Desktop() override;
+
+  std::unique_ptr<WindowPeer> MakeWindow(TForm& form) override;
+  std::unique_ptr<TimerPeer> StartTimer(Integer intervalMs, std::function<void()> tick) override;
+  void Run(TApplication& app) override;
+  void Quit() override {}
+  // Xft.dpi when the desktop sets it, else the usual 96.
+  Integer ScreenPixelsPerInch() const override { return pixelsPerInch_; }
+  std::optional<std::string_view> ResourceData(std::string_view name) const override;
+  // A modal message box, run until dismissed; timers keep running meanwhile.
+  void ShowError(const std::string& title, const std::string& message) override;
+
+  // SIGTERM or SIGINT, once one has ended the loop; else 0.
+  int CaughtSignal() const;
+
+ private:
+  class Window;
+  class Button;
+  class Timer;
+  // Raw X events before FLTK sees them: the frame extents, and the pointer (window.cpp).
+  static int OnXEvent(void* event, void*);
+
+  Integer pixelsPerInch_ = 96;
+  bool showingError_ = false;
+};
+
+}  // namespace forms::fltk

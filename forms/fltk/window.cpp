@@ -1,0 +1,279 @@
+// A form's native window, and what the user does in it.
+//
+// The pointer's way in: every movement reaches the layer through Window::PointerAt, which tells
+// the form of each place once (FLTK and X may report one place twice). With no mouse button held,
+// Desktop::OnXEvent passes each raw MotionNotify on before FLTK merges a run of them into one;
+// FLTK's FL_ENTER, FL_MOVE and FL_DRAG on the window follow and are then mostly places already
+// heard of. With a button pressed FLTK's path is the only one: a pressed button keeps the pointer
+// and reports the drag itself (Desktop::Button::handle, button.cpp). A LeaveNotify (raw, since
+// FLTK may hold its FL_LEAVE back) forgets the last place.
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <optional>
+#include <utility>
+
+#include "button.h"
+#include "colours.h"
+#include "core/form.h"
+#include "desktop.h"
+#include "font.h"
+#include "input.h"
+#include "window_manager.h"
+
+namespace forms::fltk {
+
+class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
+ public:
+  Window(Desktop& desk, TForm& form)
+      : Fl_Double_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
+        desk_(desk),
+        form_(form) {
+    end();  // buttons are added one by one as the core creates them
+    box(FL_FLAT_BOX);
+    color(ToFl(desk.ResolveColor(form.Color)));
+    if (form.BorderStyle == bsNone) border(0);
+    xclass(Application->Title().c_str());
+    iconlabel(Application->Title().c_str());  // the icon name is the application title, as on the task bar
+    callback([](Fl_Widget*, void* w) { static_cast<Window*>(w)->Closing(); }, this);
+    SetCaption(form.Caption());
+    ApplySizeRange();
+    // The window manager works out the frame while the font loads.
+    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
+    // The captions' font is loaded now, before the window is shown: loaded by the first paint
+    // it would keep the newly mapped window blank while fontconfig reads its configuration.
+    fl_font(FontFace(form.Font), FontSize(form.Font));
+  }
+  ~Window() override { hide(); }
+
+  // --- WindowPeer ---
+  void SetCaption(const std::string& utf8) override { copy_label(utf8.c_str()); }
+  void SetPosition(Integer, Integer) override { Place(); }
+  void SetClientSize(Integer width, Integer height) override {
+    Program([&] { size(width, height); });
+    ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
+  }
+  void SetVisible(bool v) override {
+    if (!v) {
+      hide();
+      return;
+    }
+    if (shown()) {
+      show();
+      return;
+    }
+    // The window manager adds its frame after the window is mapped; until it says how large
+    // the frame is, the window cannot be put where the layer wants its frame to be. Asked
+    // beforehand, it usually tells.
+    const bool framed = form_.BorderStyle != bsNone && WindowManagerRunning();
+    if (framed && !frame_ && frameQuery_) {
+      frame_ = frameQuery_->Answer();
+      estimated_ = frame_.has_value();
+    }
+    frameQuery_.reset();
+    Place();
+    show();
+    if (const auto f = ReadFrameExtents(fl_xid(this))) {
+      frame_ = *f;
+      estimated_ = false;
+    }
+    awaitingFrame_ = framed && !frame_;
+    if (!awaitingFrame_) Place();
+    ApplyWindowManagerHints();
+  }
+  void InvalidateShape(const TRect& b, const std::string&) override {
+    damage(FL_DAMAGE_ALL, b.Left, b.Top, b.Width, b.Height);
+  }
+  FrameExtents Frame() const override {
+    if (form_.BorderStyle == bsNone) return {};
+    return frame_.value_or(FrameExtents{});
+  }
+  std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
+    return std::make_unique<Button>(desk_, *this, button);
+  }
+
+  // --- From X: the pointer left the window. FLTK holds its FL_LEAVE back until it has read
+  // every queued event and sends none when an EnterNotify followed: a pointer that went out
+  // and came back to the same place would then go unnoticed. ---
+  void PointerLeft() { pointer_.reset(); }
+
+  // --- From X: pointer movement with no mouse button held, before FLTK merges a run of them
+  // into one. ---
+  void PointerMoved(const XMotionEvent& m) { PointerAt(m.x, m.y, ShiftFromX(m.state)); }
+
+  // --- From X: the window manager set or changed the frame. ---
+  void FrameChanged() {
+    const std::optional<FrameExtents> before = frame_;
+    frame_ = ReadFrameExtents(fl_xid(this));
+    if (!frame_) return;
+    // The first real frame puts the window in place, unless the estimate it was placed with
+    // proved right. Later changes are the window manager's own (maximising, say) and move
+    // nothing.
+    const bool place = awaitingFrame_ || (estimated_ && before != frame_);
+    awaitingFrame_ = estimated_ = false;
+    if (place) Place();
+  }
+
+  // --- FLTK ---
+  int handle(int event) override {
+    switch (event) {
+      case FL_ENTER:
+      case FL_MOVE:
+      case FL_DRAG: PointerAt(Fl::event_x(), Fl::event_y(), ShiftState()); break;
+      case FL_LEAVE: pointer_.reset(); break;
+      case FL_FOCUS:
+        // The window got the keyboard back: the layer, not FLTK's navigation, decides which
+        // button holds it; with none the window keeps it and still sees the keys.
+        if (TButton* active = form_.ActiveControl(); active && active->Peer()) active->Peer()->SetFocus();
+        return 1;
+      case FL_KEYBOARD:
+      case FL_SHORTCUT:
+        if (Keyboard()) return 1;
+        break;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+  void draw() override {
+    // Shapes have no widget: the window paints them, under its buttons. A window draws in its
+    // own coordinates, so its box starts at 0, 0.
+    draw_box(box(), 0, 0, w(), h(), color());
+    for (const TShape* shape : form_.Shapes()) {
+      if (shape->Visible()) DrawShape(*shape);
+    }
+    draw_children();
+  }
+
+  void resize(int x, int y, int width, int height) override {
+    const bool sized = width != w() || height != h();
+    Fl_Double_Window::resize(x, y, width, height);
+    if (programmatic_) return;
+    // The user or the window manager moved or resized the window.
+    if (!awaitingFrame_) {
+      const FrameExtents f = Frame();
+      form_.NativeMoved(x - f.left, y - f.top);
+    }
+    if (sized) form_.NativeResized(width, height);
+  }
+
+ private:
+  template <class F>
+  void Program(F change) {
+    programmatic_ = true;
+    change();
+    programmatic_ = false;
+  }
+
+  // The layer positions the frame's top-left corner; FLTK positions the client area.
+  void Place() {
+    const FrameExtents f = Frame();
+    Program([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
+  }
+
+  void ApplySizeRange() {
+    if (form_.BorderStyle == bsSizeable)
+      size_range(1, 1);
+    else
+      size_range(w(), h(), w(), h());
+    ApplyWindowManagerHints();  // FLTK rewrites them with the size range
+  }
+
+  // The form's border style and icons as window manager hints.
+  void ApplyWindowManagerHints() {
+    if (shown() && form_.BorderStyle != bsNone) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
+  }
+
+  void PointerAt(int x, int y, TShiftState shift) {
+    // Entering the window and the movement that brought the pointer there arrive as two
+    // events at one place; the layer hears of each place once.
+    if (pointer_ && pointer_->first == x && pointer_->second == y) return;
+    pointer_ = {x, y};
+    form_.MouseMove(shift, x, y);
+  }
+
+  // Keys the layer interprets go to it; Escape and the arrows are swallowed, since FLTK would
+  // otherwise close the window or move the focus to buttons that are no tab stops.
+  bool Keyboard() {
+    const int key = Fl::event_key();
+    const TShiftState shift = ShiftState();
+    switch (key) {
+      case FL_Tab: form_.KeyDown(Key::Tab, shift); return true;
+      case ' ': form_.KeyDown(Key::Space, shift); return true;
+      case FL_Enter:
+      case FL_KP_Enter: form_.KeyDown(Key::Enter, shift); return true;
+      case FL_Escape:
+      case FL_Left:
+      case FL_Right:
+      case FL_Up:
+      case FL_Down: return true;
+    }
+    // Without a window manager the key reaches the window itself.
+    if (key == FL_F + 4 && (shift & ssAlt)) {
+      form_.KeyDown(Key::AltF4, shift);
+      return true;
+    }
+    return false;
+  }
+
+  // The close box, the window menu's Close or the window manager's close key.
+  void Closing() {
+    if (Fl::event() == FL_CLOSE) form_.CloseRequested();
+  }
+
+  void DrawShape(const TShape& shape) {
+    const TRect box = shape.FigureRect();
+    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
+    const int pen = shape.Pen()->Width();
+    // The pen is drawn inside the box.
+    const int x = box.Left + pen / 2, y = box.Top + pen / 2;
+    const int w = box.Width - pen + 1, h = box.Height - pen + 1;
+    if (shape.Brush()->Style() == bsSolid) {
+      fl_color(ToFl(desk_.ResolveColor(shape.Brush()->Color())));
+      ellipse ? fl_pie(x, y, w, h, 0, 360) : fl_rectf(x, y, w, h);
+    }
+    if (shape.Pen()->Style() == psSolid) {
+      fl_color(ToFl(desk_.ResolveColor(shape.Pen()->Color())));
+      fl_line_style(FL_SOLID, pen);
+      ellipse ? fl_arc(x, y, w, h, 0, 360) : fl_rect(x, y, w, h);
+      fl_line_style(0);
+    }
+  }
+
+  Desktop& desk_;
+  TForm& form_;
+  std::optional<FrameExtents> frame_;
+  bool awaitingFrame_ = false;
+  bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
+  std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
+  bool programmatic_ = false;
+  std::optional<std::pair<int, int>> pointer_;
+};
+
+// FLTK handles every event as usual after this.
+int Desktop::OnXEvent(void* event, void*) {
+  const auto* e = static_cast<const XEvent*>(event);
+  if (e->type == PropertyNotify && e->xproperty.atom == FrameExtentsAtom()) {
+    if (auto* window = dynamic_cast<Window*>(fl_find(e->xproperty.window))) window->FrameChanged();
+  }
+  if (e->type == LeaveNotify && e->xcrossing.detail != NotifyInferior) {
+    if (auto* window = dynamic_cast<Window*>(fl_find(e->xcrossing.window))) window->PointerLeft();
+  } else if (e->type == MotionNotify && !(e->xmotion.state & (Button1Mask | Button2Mask | Button3Mask)) &&
+             !Fl::grab() && !Fl::modal()) {
+    // FLTK passes on only the last of the movements that arrived together, and a busy moment
+    // would swallow moves; the layer hears of each one here, and FLTK's own report of the
+    // last is then a place the window has already heard of. With a mouse button held FLTK's
+    // path stays in charge (a pressed button keeps the pointer).
+    if (auto* window = dynamic_cast<Window*>(fl_find(e->xmotion.window))) {
+      window->PointerMoved(e->xmotion);
+    }
+  }
+  return 0;
+}
+
+std::unique_ptr<WindowPeer> Desktop::MakeWindow(TForm& form) {
+  return std::make_unique<Window>(*this, form);
+}
+
+}  // namespace forms::fltk

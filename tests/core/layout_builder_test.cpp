@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "fixture.h"
+
+using namespace forms;
+using headless::Desktop;
+
+TEST(LayoutBuilder, BuildsComponentsAndBindsFieldsAndHandlersByName) {
+  Desktop desk(FixtureOptions());
+  bool ran = false;
+  RunFixture(desk, [&](Desktop& d, TFixtureForm& f) {
+    ran = true;
+    EXPECT_EQ(f.Name, "Fixture");
+    EXPECT_EQ(f.ClassName(), "TFixtureForm");
+    EXPECT_EQ(f.Caption(), "Проба");
+    EXPECT_EQ(f.Left(), 20);
+    EXPECT_EQ(f.Top(), 30);
+    EXPECT_EQ(f.ClientWidth(), 200);
+    EXPECT_EQ(f.ClientHeight(), 100);
+    EXPECT_EQ(f.PixelsPerInch, 96);
+    EXPECT_EQ(f.TextHeight, 13);
+    EXPECT_EQ(f.BorderStyle, bsSizeable);  // not stored: the default
+    EXPECT_EQ(f.creates, 1);
+
+    ASSERT_NE(f.First, nullptr);
+    ASSERT_NE(f.Second, nullptr);
+    ASSERT_NE(f.Lamp, nullptr);
+    ASSERT_NE(f.Clock, nullptr);
+    EXPECT_EQ(f.First->Name, "First");
+    EXPECT_EQ(f.First->Caption(), "One");
+    EXPECT_EQ(f.First->BoundsRect(), (TRect{10, 10, 50, 20}));
+    EXPECT_TRUE(f.Second->Default());
+    EXPECT_EQ(f.Lamp->Shape(), stCircle);
+    EXPECT_FALSE(f.Lamp->Enabled());
+    EXPECT_EQ(f.Clock->Interval(), 100);
+    for (const auto& c : f.Components()) EXPECT_EQ(c->Owner(), &f);
+
+    d.Click(f, 15, 15);
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_EQ(f.lastClicked, "First");
+    d.Click(f, 75, 15);
+    EXPECT_EQ(f.lastClicked, "Second");
+  });
+  EXPECT_TRUE(ran);
+}
+
+// Every name a layout may give a value by is read as that value.
+TEST(LayoutBuilder, ReadsEveryNamedValue) {
+  // Builds the fixture with one text replaced by another and checks the result.
+  const auto read = [](const std::string& from, const std::string& to, const auto& check) {
+    Desktop desk(FixtureOptions(FixtureWith(from, to)));
+    bool ran = false;
+    RunFixture(desk, [&](Desktop&, TFixtureForm& f) {
+      ran = true;
+      check(f);
+    });
+    EXPECT_TRUE(ran) << to;
+  };
+  const std::pair<const char*, TColor> colors[] = {
+      {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
+      {"clNavy", clNavy},           {"clGray", clGray},             {"clSilver", clSilver},
+      {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
+      {"clBlue", clBlue},           {"clWhite", clWhite},           {"clWindow", clWindow},
+      {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
+      {"clGrayText", clGrayText},   {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight}};
+  for (const auto& [name, value] : colors) {
+    read("Left = 20", std::string("Left = 20\n  Color = ") + name, [&](TFixtureForm& f) { EXPECT_EQ(f.Color, value) << name; });
+  }
+  const std::pair<const char*, TFormBorderStyle> styles[] = {
+      {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog}};
+  for (const auto& [name, value] : styles) {
+    read("Left = 20", std::string("Left = 20\n  BorderStyle = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, value) << name; });
+  }
+  read("Left = 20", "Left = 20\n  BorderIcons = [biSystemMenu, biMinimize, biMaximize]",
+       [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu | biMinimize | biMaximize}); });
+  read("Left = 20", "Left = 20\n  BorderIcons = [biMaximize]", [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biMaximize}); });
+  const std::pair<const char*, TFontCharset> charsets[] = {
+      {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
+  for (const auto& [name, value] : charsets) {
+    read("Left = 20", std::string("Left = 20\n  Font.Charset = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.Font.Charset, value) << name; });
+  }
+  const std::pair<const char*, TShapeType> shapes[] = {
+      {"stRectangle", stRectangle}, {"stSquare", stSquare}, {"stEllipse", stEllipse}, {"stCircle", stCircle}};
+  for (const auto& [name, value] : shapes) {
+    read("Shape = stCircle", std::string("Shape = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Shape(), value) << name; });
+  }
+}
+
+// Scaling at creation: positions, sizes and the font follow screen / stored density, rounded
+// half away from zero; the window's screen position stays as stored.
+TEST(LayoutBuilder, ScalesToTheScreenDensity) {
+  const std::string at120 = std::regex_replace(std::string(kFixtureLayout), std::regex("PixelsPerInch = 96"),
+                                               "PixelsPerInch = 120");
+  struct Case {
+    int dpi;
+    TRect first;
+    Integer clientWidth, clientHeight, fontHeight;
+  } cases[] = {
+      {96, {8, 8, 40, 16}, 160, 80, -9},        // 10*0.8, 50*0.8, 200*0.8, -11*0.8 = -8.8
+      {120, {10, 10, 50, 20}, 200, 100, -11},   // as stored
+      {144, {12, 12, 60, 24}, 240, 120, -13},   // -11*1.2 = -13.2
+      {192, {16, 16, 80, 32}, 320, 160, -18},   // -11*1.6 = -17.6
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    Desktop desk(FixtureOptions(at120, c.dpi));
+    RunFixture(desk, [&](Desktop&, TFixtureForm& f) {
+      EXPECT_EQ(f.First->BoundsRect(), c.first);
+      EXPECT_EQ(f.ClientWidth(), c.clientWidth);
+      EXPECT_EQ(f.ClientHeight(), c.clientHeight);
+      EXPECT_EQ(f.Font.Height, c.fontHeight);
+      EXPECT_EQ(f.Left(), 20);
+      EXPECT_EQ(f.Top(), 30);
+      EXPECT_EQ(f.PixelsPerInch, 120);
+    });
+  }
+}
+
+TEST(MulDiv, RoundsHalfAwayFromZero) {
+  EXPECT_EQ(MulDiv(5, 1, 2), 3);
+  EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+  EXPECT_EQ(MulDiv(7, 3, 4), 5);  // 5.25
+  EXPECT_EQ(MulDiv(248, 96, 120), 198);
+  EXPECT_EQ(MulDiv(INT32_MAX, 2, 2), INT32_MAX);  // no overflow on the way
+}
+
+struct BadLayout {
+  std::string text;
+  int line;
+  const char* message;
+  friend void PrintTo(const BadLayout& b, std::ostream* os) { *os << b.message; }
+};
+
+class LayoutBindErrors : public testing::TestWithParam<BadLayout> {};
+
+// A layout that cannot be bound fails window creation: the program reports the resource, the
+// line and what was expected, exits with 1, and no window ever runs.
+TEST_P(LayoutBindErrors, FailCreationWithAClearErrorAndNoWindowLeft) {
+  const BadLayout& c = GetParam();
+  Desktop desk(FixtureOptions(c.text));
+  bool loopRan = false;
+  testing::internal::CaptureStderr();
+  const int code = RunFixture(desk, [&](Desktop&, TFixtureForm&) { loopRan = true; });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(loopRan);
+  EXPECT_EQ(desk.WindowsAlive(), 0);
+  EXPECT_EQ(desk.RunningTimers(), 0);
+  const std::string where = c.line > 0 ? "TFIXTUREFORM, line " + std::to_string(c.line) + ": " : "TFIXTUREFORM: ";
+  EXPECT_NE(err.find(where), std::string::npos) << err;
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayoutBindErrors,
+    testing::Values(
+        BadLayout{FixtureWith("Fixture: TFixtureForm", "Fixture: TOther"), 2, "expected the window class TFixtureForm, found TOther"},
+        BadLayout{FixtureWith("Clock: TTimer", "Clock: TClock"), 41, "unknown class TClock"},
+        BadLayout{FixtureWith("Caption = \"One\"", "Colour = 1"), 18, "unknown property Colour of TButton"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Size = 8"), 8, "unknown property Font.Size of TFont"},
+        BadLayout{FixtureWith("Interval = 100", "Left = 5"), 42, "unknown property Left of TTimer"},
+        BadLayout{FixtureWith("Left = 20", "Left = \"20\""), 3, "expected an integer for Left, found \"20\""},
+        BadLayout{FixtureWith("Width = 50\n    Height = 20\n    Caption = \"One\"", "Width = -50\n    Height = 20\n    Caption = \"One\""), 16, "expected 0 or more for Width"},
+        BadLayout{FixtureWith("Caption = \"Two\"", "Caption = Two"), 28, "expected a \"string\" for Caption, found Two"},
+        BadLayout{FixtureWith("Default = True", "Default = yes"), 30, "expected True or False for Default"},
+        // Accepted and ignored, yet checked.
+        BadLayout{FixtureWith("Left = 20", "OldCreateOrder = 1"), 3, "expected True or False for OldCreateOrder"},
+        BadLayout{FixtureWith("Left = 20", "AutoScroll = yes"), 3, "expected True or False for AutoScroll"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Color = clPurpleish"), 8, "expected a colour name or number for Font.Color"},
+        BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "unknown shape stStar: expected one of stCircle, stEllipse, stRectangle, stSquare"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clPurpleish"), 40, "expected a colour name or number for Brush.Color"},
+        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "unknown border icon biHelp: expected one of biMaximize, biMinimize, biSystemMenu"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsRound"), 3, "unknown BorderStyle bsRound: expected one of bsDialog, bsNone, bsSingle, bsSizeable"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Charset = OEM_CHARSET"), 8, "unknown character set OEM_CHARSET: expected one of ANSI_CHARSET, DEFAULT_CHARSET, RUSSIAN_CHARSET"},
+        BadLayout{FixtureWith("Clock: TTimer", "Watch: TTimer"), 41, "unknown field Watch"},
+        BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = Tick"), 43, "unknown handler Tick"},
+        BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = AnyMouseMove"), 43, "takes (Sender, Shift, X, Y)"},
+        BadLayout{FixtureWith("OnMouseMove = AnyMouseMove\n  PixelsPerInch", "OnMouseMove = FormCreate\n  PixelsPerInch"), 10, "needs a handler taking (Sender, Shift, X, Y)"},
+        BadLayout{FixtureWith("Lamp: TShape", "Lamp: TButton"), 33, "field Lamp of TFixtureForm cannot hold a TButton"},
+        BadLayout{FixtureWith("  Clock: TTimer {\n    Interval = 100\n    OnTimer = ClockTimer\n  }\n", ""), 2, "expected component Clock"},
+        BadLayout{FixtureWith("PixelsPerInch = 96", "PixelsPerInch = 0"), 11, "expected PixelsPerInch from 24 to 2400"},
+        BadLayout{FixtureWith("Caption = \"One\"", "Caption = \"One\"\n    Inner: TButton {}"), 19, "First (TButton) cannot hold components"},
+        BadLayout{FixtureWith("Second: TButton", "Fixture: TButton"), 23, "has the window's own name"},
+        BadLayout{FixtureWith("Left = 20", "Left = 20 20"), 3, "expected a property, a component or `}`, found `2`"}));
+
+TEST(LayoutBuilder, AMissingResourceIsReported) {
+  headless::Options o;  // no fixture layout at all
+  Desktop desk(o);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunFixture(desk, [](Desktop&, TFixtureForm&) {}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("TFIXTUREFORM: the program carries no layout resource of that name"), std::string::npos) << err;
+}
+
+TEST(LayoutBuilder, HugeValuesThatOverflowWhenScaledAreRefused) {
+  Desktop desk(FixtureOptions(FixtureWith("ClientWidth = 200", "ClientWidth = 2000000000"), 192));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunFixture(desk, [](Desktop&, TFixtureForm&) {}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("out of range once scaled"), std::string::npos);
+}

@@ -1,0 +1,253 @@
+// The desktop programs when things go wrong around them: no X display to start on, the X server
+// going away under them, termination signals, and an exception escaping a handler.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "scenarios.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Subject {
+  const char* name;
+  const char* path;
+  const char* title;   // as the program names itself in its messages
+  const char* window;  // its main window's caption
+};
+
+void PrintTo(const Subject& s, std::ostream* os) { *os << s.name; }
+
+const Subject kTumbrik{"Tumbrik", TUMBRIK, "Tumbrik", "Form1"};
+const Subject kLorvane{"Lorvane", LORVANE, "Lorvane_1", "MainForm"};
+
+// ---- No display ----
+
+struct NoDisplay {
+  const char* name;
+  Subject subject;
+  const char* display;  // null: DISPLAY unset
+};
+
+void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
+
+class WithoutADisplay : public ::testing::TestWithParam<NoDisplay> {};
+
+TEST_P(WithoutADisplay, SaysSoInOneLineNamingDisplayAndExitsWithOne) {
+  const NoDisplay& c = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Program program({{c.subject.path}, {c.display ? std::string("DISPLAY=") + c.display : "DISPLAY"}, log, {}});
+  EXPECT_EQ(program.WaitExit(), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(c.subject.title) + ": cannot open the X display"));
+  EXPECT_THAT(lines[0], HasSubstr("set DISPLAY to a running X server"));
+  if (c.display && *c.display) {
+    EXPECT_THAT(lines[0], HasSubstr(std::string("\"") + c.display + "\""));
+  } else {
+    EXPECT_THAT(lines[0], HasSubstr("DISPLAY is not set"));
+  }
+}
+
+// Display 4093 is assumed free: Xvfb picks numbers from the bottom up.
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
+                         ::testing::Values(NoDisplay{"TumbrikUnset", kTumbrik, nullptr},
+                                           NoDisplay{"TumbrikNoServer", kTumbrik, ":4093"},
+                                           NoDisplay{"LorvaneUnset", kLorvane, nullptr},
+                                           NoDisplay{"LorvaneNoServer", kLorvane, ":4093"},
+                                           NoDisplay{"LorvaneEmpty", kLorvane, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- The X server goes away ----
+
+class ServerGone : public ::testing::TestWithParam<Subject> {};
+
+TEST_P(ServerGone, EndsWithStatusOneAndALineWithoutCrashing) {
+  const Subject& s = GetParam();
+  // Cores are allowed, so that a crash would leave one in the working folder.
+  rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  rlimit before{};
+  getrlimit(RLIMIT_CORE, &before);
+  if (setrlimit(RLIMIT_CORE, &unlimited) != 0) {
+    unlimited.rlim_cur = before.rlim_max;
+    setrlimit(RLIMIT_CORE, &unlimited);
+  }
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  auto session = std::make_unique<Session>();
+  Program program({{s.path}, {"DISPLAY=" + session->DisplayName()}, log, dir.Path()});
+  const auto w = session->WaitForWindow(s.window);
+  ASSERT_TRUE(w);
+  // The program is busy with the display: its window painted (and, in Tumbrik, the timer ticks).
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(*session, *w, {0, 0, 200, 150}).has_value(); }));
+  session->KillServer();
+  const auto status = program.WaitExit();
+  setrlimit(RLIMIT_CORE, &before);
+  ASSERT_TRUE(status.has_value()) << "still running after the server went";
+  EXPECT_EQ(program.TermSignal(), 0) << "ended by signal " << program.TermSignal();
+  EXPECT_EQ(*status, 1);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": lost the connection to the X display"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_EQ(entry.path().filename(), "output") << "left behind: " << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ServerGone, ::testing::Values(kTumbrik, kLorvane),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Termination signals ----
+
+struct Stop {
+  const char* name;
+  Subject subject;
+  int signal;
+  bool errorShown;  // sent while a message box runs its own loop
+};
+
+void PrintTo(const Stop& c, std::ostream* os) { *os << c.name; }
+
+const Subject kErrorReport{"ErrorReport", ERROR_REPORT, kErrorReportTitle, "Errors"};
+
+class Signalled : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(Signalled, ClosesItsWindowsAndExitsWith128PlusTheSignal) {
+  const Stop& c = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session;
+  Program program({{c.subject.path}, {"DISPLAY=" + session.DisplayName()}, log, {}});
+  const auto w = session.WaitForWindow(c.subject.window);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 0, 250, 150}).has_value(); }));
+  if (c.errorShown) {
+    PointAt(session, *w, kThrowButton);
+    session.Click();
+    ASSERT_TRUE(session.WaitForWindow(kErrorReportTitle));
+  }
+  program.Signal(c.signal);
+  // The program unmaps and destroys its windows itself before it exits.
+  EXPECT_EQ(program.WaitExit(), 128 + c.signal);
+  EXPECT_EQ(program.TermSignal(), 0);
+  const std::string output = ReadFile(log);
+  if (c.errorShown) {
+    EXPECT_EQ(Lines(output).size(), 1u) << output;  // the error's own line, nothing more
+  } else {
+    EXPECT_EQ(output, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Signalled,
+                         ::testing::Values(Stop{"TumbrikTerm", kTumbrik, SIGTERM, false},
+                                           Stop{"TumbrikInt", kTumbrik, SIGINT, false},
+                                           Stop{"LorvaneTerm", kLorvane, SIGTERM, false},
+                                           Stop{"LorvaneInt", kLorvane, SIGINT, false},
+                                           Stop{"TermDuringTheMessageBox", kErrorReport, SIGTERM, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- An exception escaping a handler ----
+
+struct Dismissal {
+  const char* name;
+  const char* keys;  // typed into the message box, or null to click its button
+  bool closeBox = false;
+};
+
+void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+
+class ErrorReport : public ::testing::TestWithParam<Dismissal> {};
+
+TEST_P(ErrorReport, ShowsTheMessageKeepsTimersRunningAndRunsOnOnceDismissed) {
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session;
+  Program program({{ERROR_REPORT}, {"DISPLAY=" + session.DisplayName()}, log, {}});
+  const auto w = session.WaitForWindow("Errors");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kThrowButton) == kThrowButton; }));
+
+  PointAt(session, *w, kThrowButton);
+  session.Click();
+  const auto box = session.WaitForWindow(kErrorReportTitle);
+  ASSERT_TRUE(box) << "no message box appeared";
+  EXPECT_NE(*box, *w);
+  // The message on stderr, as one line naming the program.
+  EXPECT_TRUE(WaitUntil([&] {
+    return ReadFile(log) == std::string(kErrorReportTitle) +
+                                ": The handler failed on purpose: nothing was changed.\n";
+  })) << ReadFile(log);
+  // The box shows text, the red error sign and an OK button with the default frame.
+  Picture shown = session.CaptureClient(*box);
+  const Rect boxArea = shown.Area();
+  EXPECT_GT(shown.CountDarkerThan({56, 0, boxArea.w - 56, boxArea.h - 45}, 100), 100) << "no message text";
+  int red = 0;
+  for (int y = 12; y < 44; ++y) {
+    for (int x = 12; x < 44; ++x) red += shown.At(x, y) == Color{255, 0, 0};
+  }
+  EXPECT_GT(red, 200) << "no error sign";
+  const Rect ok{(boxArea.w - 75) / 2, boxArea.h - 35, 75, 23};
+  EXPECT_EQ(shown.InkBounds({0, boxArea.h - 45, boxArea.w, 45}, FaceColor()), ok);
+
+  // The program's timer runs on while the box waits: the ticker keeps moving.
+  std::set<int> tickerPlaces;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (const auto t = InkIn(session, *w, kTickerRow)) tickerPlaces.insert(t->x);
+    return tickerPlaces.size() >= 3;
+  })) << "the timer stopped while the message was shown";
+
+  const Dismissal& d = GetParam();
+  if (d.closeBox) {
+    session.CloseBox(*box);
+  } else if (d.keys) {
+    ASSERT_TRUE(session.Focus(*box));
+    session.Type(d.keys);
+  } else {
+    const Rect c = session.ClientRect(*box);
+    session.MovePointer(c.x + ok.x + ok.w / 2, c.y + ok.y + ok.h / 2);
+    session.Click();
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !session.Viewable(*box); })) << "the box stayed";
+  ASSERT_TRUE(program.Running()) << "ended with " << program.WaitExit(0ms).value_or(-1) << ": "
+                                 << ReadFile(log);
+
+  // The program runs on: a second error is reported the same way, then Close closes it.
+  PointAt(session, *w, kThrowButton);
+  session.Click();
+  const auto again = session.WaitForWindow(kErrorReportTitle);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(session.Focus(*again));
+  session.Type("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return !session.Viewable(*again); }));
+  PointAt(session, *w, kCloseButton);
+  session.Click();
+  EXPECT_EQ(program.WaitExit(), 0);
+  EXPECT_EQ(Lines(ReadFile(log)).size(), 2u) << ReadFile(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ErrorReport,
+                         ::testing::Values(Dismissal{"Enter", "Return"}, Dismissal{"Space", "space"},
+                                           Dismissal{"ClickOk", nullptr},
+                                           Dismissal{"CloseBox", nullptr, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,90 @@
+// The desktop programs write no file while they run: each goes through a scripted session under
+// strace, with HOME an empty folder, and every call that could create, change or remove a file
+// is looked at. FLTK writes its preferences file the first time anything asks Fl::option (under
+// /etc when run as root, else ~/.fltk), which the backend must never do.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "scenarios.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+// The calls that write to the file system; an open or openat writes only with these flags.
+const char* const kCalls =
+    "trace=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,"
+    "link,linkat,symlink,symlinkat";
+
+// The lines of a strace log that write a file outside /dev.
+std::vector<std::string> Writes(const std::string& log) {
+  static const std::regex call(R"(\b(open|openat|openat2|creat|truncate|mkdir|mkdirat|rename|renameat2?|)"
+                               R"(unlink|unlinkat|link|linkat|symlink|symlinkat)\()");
+  static const std::regex path(R"re("([^"]*)")re");
+  std::vector<std::string> out;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch name;
+    if (!std::regex_search(line, name, call)) continue;
+    const std::string fn = name[1];
+    const bool opening = fn == "open" || fn == "openat" || fn == "openat2";
+    if (opening && line.find("O_WRONLY") == std::string::npos && line.find("O_RDWR") == std::string::npos &&
+        line.find("O_CREAT") == std::string::npos && line.find("O_TRUNC") == std::string::npos) {
+      continue;
+    }
+    std::smatch p;
+    const std::string target = std::regex_search(line, p, path) ? std::string(p[1]) : std::string();
+    if (target.rfind("/dev/", 0) == 0) continue;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(StraceLog, FindsWritesAndLeavesReadsAndDevicesAlone) {
+  const std::string log =
+      "7 openat(AT_FDCWD, \"/usr/share/fonts/a.ttf\", O_RDONLY|O_CLOEXEC) = 3\n"
+      "7 openat(AT_FDCWD, \"/dev/shm/x\", O_RDWR|O_CREAT, 0600) = 4\n"
+      "7 openat(AT_FDCWD, \"/root/.fltk/fltk.org/fltk.prefs\", O_WRONLY|O_CREAT|O_TRUNC, 0666) = 4\n"
+      "7 mkdir(\"/tmp/h/.fltk\", 0700) = 0\n"
+      "7 unlinkat(AT_FDCWD, \"/tmp/x\", 0) = -1 ENOENT (No such file or directory)\n"
+      "7 open(\"/etc/passwd\", O_RDONLY) = 5\n"
+      "7 +++ exited with 0 +++\n";
+  using ::testing::HasSubstr;
+  EXPECT_THAT(Writes(log),
+              ::testing::ElementsAre(HasSubstr("fltk.prefs"), HasSubstr("mkdir"), HasSubstr("unlinkat")));
+}
+
+class NoFileWritten : public ::testing::TestWithParam<Subject> {};
+
+TEST_P(NoFileWritten, ThroughAScriptedSession) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  const auto home = dir.Path() / "home";
+  std::filesystem::create_directory(home);
+  const auto trace = dir.Path() / "strace.log";
+  const auto output = dir.Path() / "output";
+  Session session;
+  Program program({{"strace", "-f", "-qq", "-e", kCalls, "-o", trace.string(), s.path},
+                   {"DISPLAY=" + session.DisplayName(), "HOME=" + home.string()},
+                   output,
+                   {}});
+  const auto w = session.WaitForWindow(s.play.windowTitle, 60s);
+  ASSERT_TRUE(w) << ReadFile(output);
+  s.play.run(session, *w, 60s);
+  ASSERT_EQ(program.WaitExit(60s), 0) << ReadFile(output);
+
+  const std::string log = ReadFile(trace);
+  ASSERT_THAT(log, ::testing::HasSubstr("openat(")) << "strace recorded nothing";
+  EXPECT_THAT(Writes(log), ::testing::IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "something was created in HOME";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NoFileWritten, ::testing::ValuesIn(EveryProgram(TUMBRIK, LORVANE, ERROR_REPORT)),
+                         NameOfPlay());
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,147 @@
+// The buttons as a user of the classic desktop expects them: a two-pixel bevel (light above and
+// left, dark below and right), a dark one-pixel frame around the default button, a dotted focus
+// rectangle inside the bevel of the focused one, and an etched grey caption on a disabled one.
+// The windows seen are saved as PNG pictures (SCREENSHOT_DIR) for people to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/types.h"
+#include "scenarios.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+const Color kBlack{0, 0, 0};
+const Color kHighlight = ColorOf(forms::clBtnHighlight);
+const Color kShadow = ColorOf(forms::clBtnShadow);
+const Color kDarkShadow = ColorOf(forms::cl3DDkShadow);
+
+const Rect kExitButton = kTumbrikExitButton;
+
+// Saves the window with its frame, as it is on the screen.
+void Save(Session& session, ::Window w, const char* name) {
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  session.Capture(session.OuterRect(w)).SavePng(std::filesystem::path(SCREENSHOT_DIR) / name);
+}
+
+// Light above and left, dark below and right, starting `at` pixels in.
+void ExpectBevel(const Picture& p, const Rect& button, int at) {
+  const Rect b = Inset(button, at);
+  const int midX = b.x + b.w / 2, midY = b.y + b.h / 2;
+  EXPECT_EQ(p.At(midX, b.y), kHighlight) << "top";
+  EXPECT_EQ(p.At(b.x, midY), kHighlight) << "left";
+  EXPECT_EQ(p.At(midX, b.y + b.h - 1), kDarkShadow) << "bottom";
+  EXPECT_EQ(p.At(b.x + b.w - 1, midY), kDarkShadow) << "right";
+  EXPECT_EQ(p.At(midX, b.y + b.h - 2), kShadow) << "inner bottom";
+  EXPECT_EQ(p.At(b.x + b.w - 2, midY), kShadow) << "inner right";
+}
+
+// Every other pixel of the outline four pixels in is black, and only those.
+void ExpectFocusRect(const Picture& p, const Rect& button, bool focused) {
+  const Rect f = Inset(button, 4);
+  const int black = OutlineCount(p, f, kBlack);
+  if (!focused) {
+    EXPECT_EQ(black, 0) << "a focus rectangle on a button without the focus";
+    return;
+  }
+  EXPECT_EQ(p.At(f.x, f.y), kBlack);
+  EXPECT_NE(p.At(f.x + 1, f.y), kBlack) << "dotted, not solid";
+  EXPECT_EQ(p.At(f.x + 2, f.y), kBlack);
+  EXPECT_NEAR(black, Perimeter(f) / 2, 4);
+}
+
+// A caption too wide for its button is cut at the bevel's inner edge, its ink running into the
+// edge; a whole one leaves a gap there. The focus rectangle's dots are not caption.
+void ExpectWholeCaption(const Picture& p, const Rect& button) {
+  const Rect inside = Inset(button, 2), focus = Inset(button, 4);
+  int left = inside.x + inside.w, right = inside.x - 1;
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    for (int x = inside.x; x < inside.x + inside.w; ++x) {
+      const bool dot = x == focus.x || x == focus.x + focus.w - 1 || y == focus.y || y == focus.y + focus.h - 1;
+      const Color c = p.At(x, y);
+      if (dot || std::max({c.r, c.g, c.b}) >= 128) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_LE(left, right) << "no caption";
+  EXPECT_GT(left, inside.x) << "the caption is cut on the left";
+  EXPECT_LT(right, inside.x + inside.w - 1) << "the caption is cut on the right";
+}
+
+TEST(ClassicLook, TumbrikDefaultFocusedAndDisabledButtons) {
+  Session session;
+  Program program(TUMBRIK, session.DisplayName());
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w);
+  // Painted, and the jumping button has shown up.
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kTumbrikExitArea) == kExitButton; }));
+  std::optional<Rect> jumping;
+  ASSERT_TRUE(WaitUntil([&] { return (jumping = InkIn(session, *w, kTumbrikGrid)).has_value(); }));
+  // The pointer stays away: the picture shows the button as it is between jumps.
+  Picture p = session.CaptureClient(*w);
+  jumping = p.InkBounds(kTumbrikGrid, FaceColor());
+  ASSERT_TRUE(jumping);
+  Save(session, *w, "tumbrik.png");
+
+  // "Выход": the default button, with the focus.
+  EXPECT_EQ(OutlineCount(p, kExitButton, kBlack), Perimeter(kExitButton))
+      << "no dark frame around the default button";
+  ExpectBevel(p, kExitButton, 1);
+  ExpectFocusRect(p, kExitButton, true);
+
+  // The jumping button: neither default nor focused, so its bevel is its edge.
+  EXPECT_EQ(jumping->w, 80);
+  EXPECT_EQ(OutlineCount(p, *jumping, kBlack), 0);
+  ExpectBevel(p, *jumping, 0);
+  ExpectFocusRect(p, *jumping, false);
+  EXPECT_GT(p.CountDarkerThan(Inset(*jumping, 5), 60), 20) << "an enabled caption is black";
+  ExpectWholeCaption(p, *jumping);
+
+  // Caught: the caption turns grey and etched, a light copy under a grey one, no black.
+  const std::optional<Rect> stopped = CatchJumpingButton(session, *w, 20, 15s);
+  ASSERT_TRUE(stopped) << "the jumping button never took a click";
+  session.MovePointer(0, 0);  // off the window, as in the picture a user would take
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, kTumbrikGrid) == stopped; }));
+  p = session.CaptureClient(*w);
+  Save(session, *w, "tumbrik_caught.png");
+  // The text is smoothed at its edges: its cores are counted, near white and near mid-grey.
+  int light = 0, grey = 0;
+  const Rect caption = Inset(*stopped, 5);
+  for (int y = caption.y; y < caption.y + caption.h; ++y) {
+    for (int x = caption.x; x < caption.x + caption.w; ++x) {
+      const Color c = p.At(x, y);
+      light += std::min({c.r, c.g, c.b}) >= 240;
+      grey += std::max({c.r, c.g, c.b}) <= 150 && std::min({c.r, c.g, c.b}) >= 100;
+    }
+  }
+  EXPECT_GT(light, 10) << "no etched highlight";
+  EXPECT_GT(grey, 10) << "no grey caption";
+  EXPECT_EQ(p.CountDarkerThan(caption, 60), 0);
+  ExpectFocusRect(p, *stopped, false);
+  // The exit button is the default still.
+  EXPECT_EQ(OutlineCount(p, kExitButton, kBlack), Perimeter(kExitButton));
+}
+
+TEST(ClassicLook, LorvaneFocusedButton) {
+  Session session;
+  Program program(LORVANE, session.DisplayName());
+  const auto w = session.WaitForWindow("MainForm");
+  ASSERT_TRUE(w);
+  const Rect button{198, 115, 60, 20};
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 0, 550, 352}) == button; }));
+  const Picture p = session.CaptureClient(*w);
+  Save(session, *w, "lorvane_1.png");
+  // Not the default: its bevel is its edge; it has the focus, the only control there is.
+  EXPECT_EQ(OutlineCount(p, button, kBlack), 0);
+  ExpectBevel(p, button, 0);
+  ExpectFocusRect(p, button, true);
+  // "Нажми меня" in the stand-in font is wider than the button at the layout's size.
+  ExpectWholeCaption(p, button);
+}
+
+}  // namespace
+}  // namespace e2e

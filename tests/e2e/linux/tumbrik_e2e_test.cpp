@@ -1,0 +1,233 @@
+// The press-me program on a real X desktop: where its window goes and what the desktop is told
+// about it, the jumping button, the end of the game, and every way to close the program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "scenarios.h"
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+const Color kFace = FaceColor();
+const Rect kExitButton = kTumbrikExitButton;
+
+class Tumbrik : public ::testing::Test {
+ protected:
+  void Start(SessionOptions options = {}) {
+    session_ = std::make_unique<Session>(options);
+    program_ = std::make_unique<Program>(TUMBRIK, session_->DisplayName());
+    const auto w = session_->WaitForWindow("Form1");
+    ASSERT_TRUE(w) << "no window titled Form1 appeared";
+    window_ = *w;
+    // Painted once the exit button shows.
+    ASSERT_TRUE(WaitUntil([&] { return Look().InkBounds(kTumbrikExitArea, kFace) == kExitButton; }));
+  }
+
+  Rect Client() { return session_->ClientRect(window_); }
+
+  Picture Look() { return session_->CaptureClient(window_); }
+
+  std::optional<Rect> JumpingButton() { return Look().InkBounds(kTumbrikGrid, kFace); }
+
+  void PointAt(const Rect& r) { e2e::PointAt(*session_, window_, r); }
+
+  // Clicks the jumping button until it shows it was hit; returns where it stopped.
+  std::optional<Rect> HitJumpingButton() { return CatchJumpingButton(*session_, window_, 20, 15s); }
+
+  // The button's face, inside its bevel and focus frame.
+  static Rect Inside(const Rect& r) { return Inset(r, 4); }
+  // The extent of a button's caption: what differs from its face, which is greyed with it.
+  static std::optional<Rect> Caption(const Picture& p, const Rect& button) {
+    const Rect face = Inside(button);
+    return p.InkBounds(face, p.At(face.x, face.y));
+  }
+
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<Program> program_;
+  ::Window window_ = 0;
+};
+
+TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
+  Start();
+  // The layout places the frame's top-left corner; the client area lies inside the frame.
+  std::optional<Frame> f;
+  ASSERT_TRUE(WaitUntil([&] { return (f = session_->FrameExtents(window_)).has_value(); }));
+  EXPECT_GT(f->top, 0) << "the window manager gives the window a caption";
+  const Rect expected{155 + f->left, 107 + f->top, 300, 200};
+  EXPECT_TRUE(WaitUntil([&] { return Client() == expected; }))
+      << ToString(Client()) << " instead of " << ToString(expected);
+  // It is put there before it shows, not moved there once the frame is known.
+  EXPECT_EQ(session_->CreatedAt(window_), std::make_pair(expected.x, expected.y));
+
+  // A fixed frame with minimise and maximise boxes: the size cannot change.
+  const XSizeHints size = session_->NormalHints(window_);
+  EXPECT_EQ(size.min_width, 300);
+  EXPECT_EQ(size.max_width, 300);
+  EXPECT_EQ(size.min_height, 200);
+  EXPECT_EQ(size.max_height, 200);
+  const auto motif = session_->MotifHints(window_);
+  ASSERT_TRUE(motif);
+  const long functions = (*motif)[1], decorations = (*motif)[2];
+  EXPECT_EQ(functions & 2, 0) << "no resizing";
+  EXPECT_NE(functions & 8, 0) << "minimise";
+  EXPECT_NE(functions & 16, 0) << "maximise";
+  EXPECT_NE(functions & 32, 0) << "close";
+  EXPECT_EQ(decorations & (32 | 64), 32 | 64) << "minimise and maximise boxes";
+  // The window manager keeps the size fixed; it drops maximising a window of fixed size.
+  const std::vector<std::string> actions = session_->AllowedActions(window_);
+  EXPECT_THAT(actions, ::testing::Contains("_NET_WM_ACTION_CLOSE"));
+  EXPECT_THAT(actions, ::testing::Contains("_NET_WM_ACTION_MINIMIZE"));
+  EXPECT_THAT(actions, ::testing::Not(::testing::Contains("_NET_WM_ACTION_RESIZE")));
+
+  EXPECT_EQ(session_->WmClass(window_), "Tumbrik/Tumbrik");
+  const auto icon = session_->IconSize(window_);
+  ASSERT_TRUE(icon) << "the program's icon reaches the desktop";
+  EXPECT_EQ(*icon, std::make_pair(32L, 32L));
+
+  // Start saw the exit button where the layout puts it, on the window's button-face colour.
+  EXPECT_EQ(Look().At(295, 195), kFace);
+
+  // The traffic-light window is built but never shown.
+  for (::Window w : session_->WindowsTitled("Светофор")) EXPECT_FALSE(session_->Viewable(w));
+}
+
+TEST_F(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {
+  Start();
+  std::set<int> cellsSeen;
+  bool onlyCells = true;
+  WaitUntil(
+      [&] {
+        const std::optional<Rect> at = JumpingButton();
+        if (!at) return false;
+        int cell = 0;
+        while (cell < 9 && TumbrikCell(cell) != *at) ++cell;
+        if (cell == 9) {
+          ADD_FAILURE() << "the jumping button is at " << ToString(*at) << ", on no cell";
+          onlyCells = false;
+        }
+        cellsSeen.insert(cell);
+        return !onlyCells || cellsSeen.size() >= 3;
+      },
+      30s);
+  EXPECT_TRUE(onlyCells);
+  EXPECT_GE(cellsSeen.size(), 3u) << "a button that jumps every half second visits several cells";
+}
+
+TEST_F(Tumbrik, ClickingTheJumpingButtonEndsTheGame) {
+  Start();
+  // Its caption before the click, measured in ink across the face.
+  std::optional<Rect> before;
+  ASSERT_TRUE(WaitUntil([&] { return (before = JumpingButton()).has_value(); }));
+  const Picture first = Look();
+  const auto captionBefore = Caption(first, *before);
+  ASSERT_TRUE(captionBefore);
+  EXPECT_GT(first.CountDarkerThan(Inside(*before), 60), 20) << "an enabled caption is drawn in black";
+
+  const std::optional<Rect> stopped = HitJumpingButton();
+  ASSERT_TRUE(stopped) << "the button never took a click";
+  const auto captionAfter = Caption(Look(), *stopped);
+  ASSERT_TRUE(captionAfter);
+  EXPECT_LT(captionAfter->w, captionBefore->w - 10) << "the caption changes to the shorter one";
+
+  // The timer has stopped: over several of its intervals the button stays where it is.
+  const auto until = std::chrono::steady_clock::now() + 1600ms;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_EQ(JumpingButton(), stopped);
+    std::this_thread::sleep_for(100ms);
+  }
+
+  // The focus went with the disabled button, so Enter goes to the default one: the exit.
+  ASSERT_TRUE(session_->Focus(window_));
+  session_->Type("Return");
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+TEST_F(Tumbrik, EscapeAndArrowKeysNeitherCloseNorMoveTheFocus) {
+  Start();
+  std::optional<Rect> jumping;
+  ASSERT_TRUE(WaitUntil([&] { return (jumping = JumpingButton()).has_value(); }));
+  ASSERT_TRUE(session_->Focus(window_));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsFocus(Look(), kExitButton); })) << "the exit button starts with the focus";
+  session_->Type("Escape Right Down Left Up");
+  // Over three ticks the window stays, the exit button keeps the focus and the jumping button,
+  // wherever it goes, never shows it.
+  const auto until = std::chrono::steady_clock::now() + 1500ms;
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(program_->Running());
+    ASSERT_TRUE(session_->Viewable(window_));
+    const Picture p = Look();
+    ASSERT_TRUE(ShowsFocus(p, kExitButton)) << "the exit button lost the focus";
+    if (const auto at = p.InkBounds(kTumbrikGrid, kFace)) {
+      ASSERT_FALSE(ShowsFocus(p, *at)) << "the jumping button took the focus at " << ToString(*at);
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  // Keys are handled in order: Space after them presses the button that has the focus, which
+  // is still the exit (on the jumping button it would catch it, and the program would run on).
+  session_->Type("space");
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+// Ways to end the program; each ends it with exit code 0.
+struct Closing {
+  const char* name;
+  const char* keys;  // typed with the window focused, or null
+  enum { kKeys, kExitButton, kCloseBox } how;
+};
+
+void PrintTo(const Closing& c, std::ostream* os) { *os << c.name; }
+
+class TumbrikClosing : public Tumbrik, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(TumbrikClosing, EndsWithExitCodeZero) {
+  Start();
+  // The jumping button is on screen first, so that a wrong focus rule would land on it.
+  ASSERT_TRUE(WaitUntil([&] { return JumpingButton().has_value(); }));
+  const Closing& c = GetParam();
+  switch (c.how) {
+    case Closing::kKeys:
+      ASSERT_TRUE(session_->Focus(window_));
+      session_->Type(c.keys);
+      break;
+    case Closing::kExitButton:
+      PointAt(kExitButton);
+      session_->Click();
+      break;
+    case Closing::kCloseBox: session_->CloseBox(window_); break;
+  }
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TumbrikClosing,
+    ::testing::Values(Closing{"EnterOnTheFocusedExit", "Return", Closing::kKeys},
+                      Closing{"KeypadEnter", "KP_Enter", Closing::kKeys},
+                      Closing{"SpaceOnTheFocusedExit", "space", Closing::kKeys},
+                      // The jumping button is no tab stop: Tab either way stays on the exit.
+                      Closing{"TabThenSpace", "Tab space", Closing::kKeys},
+                      Closing{"ShiftTabThenSpace", "Shift_L+Tab space", Closing::kKeys},
+                      Closing{"ArrowsThenSpace", "Right Down space", Closing::kKeys},
+                      // The window manager's own close key.
+                      Closing{"AltF4", "Alt_L+F4", Closing::kKeys},
+                      Closing{"ClickOnExit", nullptr, Closing::kExitButton},
+                      Closing{"CloseBox", nullptr, Closing::kCloseBox}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Tumbrik, WithoutAWindowManagerSitsAtItsPlaceAndClosesOnAltF4) {
+  Start({.windowManager = false});
+  // No frame: the client area's corner is the window's corner.
+  EXPECT_TRUE(WaitUntil([&] { return Client() == Rect{155, 107, 300, 200}; })) << ToString(Client());
+  EXPECT_FALSE(session_->FrameExtents(window_));
+  // Nobody else takes Alt+F4, so the program itself closes on it.
+  ASSERT_TRUE(session_->Focus(window_));
+  session_->Type("Alt_L+F4");
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,143 @@
+// The programs' own rules, before X's headers define Button1 and Button2 as numbers.
+#include "Lorvane.h"
+#include "Unit1.h"
+#include "scenarios.h"
+
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "core/random.h"
+
+namespace e2e {
+
+namespace {
+
+void Require(bool condition, const std::string& what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+}  // namespace
+
+Color ColorOf(forms::TColor color) {
+  const forms::Rgb rgb = forms::ColorToRgb(color);
+  return {rgb.r, rgb.g, rgb.b};
+}
+
+Color FaceColor() { return ColorOf(forms::clBtnFace); }
+
+Rect Inset(const Rect& r, int by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+
+int OutlineCount(const Picture& p, const Rect& r, Color c) {
+  int n = 0;
+  for (int x = r.x; x < r.x + r.w; ++x) n += (p.At(x, r.y) == c) + (p.At(x, r.y + r.h - 1) == c);
+  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) n += (p.At(r.x, y) == c) + (p.At(r.x + r.w - 1, y) == c);
+  return n;
+}
+
+int Perimeter(const Rect& r) { return 2 * r.w + 2 * r.h - 4; }
+
+bool ShowsFocus(const Picture& p, const Rect& button) {
+  const Rect f = Inset(button, 4);
+  return std::abs(OutlineCount(p, f, Color{0, 0, 0}) - Perimeter(f) / 2) <= 4;
+}
+
+Rect TumbrikCell(int cell) { return {CellLeft(cell), CellTop(cell), 80, 30}; }
+
+std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
+                                       std::chrono::milliseconds patience) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::optional<Rect> at;
+    if (!WaitUntil([&] { return (at = InkIn(session, window, kTumbrikGrid)).has_value(); }, patience)) break;
+    PointAt(session, window, *at);
+    session.Click();
+    std::optional<Rect> now;
+    const bool grey = WaitUntil(
+        [&] {
+          now = InkIn(session, window, kTumbrikGrid);
+          return now && session.CaptureClient(window).CountDarkerThan(Inset(*now, 4), 60) == 0;
+        },
+        std::chrono::milliseconds(700) + patience / 20);
+    if (grey) return now;
+  }
+  return std::nullopt;
+}
+
+Rect RunawayJump(const Rect& b, int outerWidth, int outerHeight) {
+  const forms::TRect moved = RunawayStep({b.x, b.y, b.w, b.h}, forms::Random(4), outerWidth, outerHeight);
+  return {moved.Left, moved.Top, moved.Width, moved.Height};
+}
+
+std::optional<Rect> InkIn(Session& session, ::Window window, const Rect& area) {
+  return session.CaptureClient(window).InkBounds(area, FaceColor());
+}
+
+void PointAt(Session& session, ::Window window, const Rect& r) {
+  const Rect c = session.ClientRect(window);
+  session.MovePointer(c.x + r.x + r.w / 2, c.y + r.y + r.h / 2);
+}
+
+void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds patience) {
+  std::set<std::pair<int, int>> places;
+  Require(WaitUntil(
+              [&] {
+                if (const auto at = InkIn(session, window, kTumbrikGrid)) places.insert({at->x, at->y});
+                return places.size() >= 2;
+              },
+              patience),
+          "the jumping button did not show up at two places");
+  // It may jump away before a click lands: clicked again where it is seen until it greys.
+  const bool caught = CatchJumpingButton(session, window, 30, patience).has_value();
+  Require(caught, "the jumping button never took a click");
+  Require(session.Focus(window), "the window did not take the keyboard focus");
+  session.Type("Tab Return");
+}
+
+void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds patience) {
+  std::optional<Rect> at;
+  const auto find = [&] {
+    const Rect client = session.ClientRect(window);
+    return (at = InkIn(session, window, {0, 0, client.w, client.h})).has_value();
+  };
+  Require(WaitUntil(find, patience), "the button did not show");
+  for (int move = 0; move < 5; ++move) {
+    const Rect before = *at;
+    // The pointer goes over the button again at each look, one pixel to either side of its
+    // middle: the window may still be on its way to its place, or the button may have jumped
+    // back under a pointer that stands still.
+    int nudge = 0;
+    Require(WaitUntil(
+                [&] {
+                  if (find() && *at != before) return true;
+                  const Rect c = session.ClientRect(window);
+                  session.MovePointer(c.x + before.x + before.w / 2 + (nudge++ % 2),
+                                      c.y + before.y + before.h / 2);
+                  return false;
+                },
+                patience),
+            "the button did not run from the pointer");
+  }
+  Require(session.Focus(window), "the window did not take the keyboard focus");
+  session.Type("space");
+}
+
+void PlayErrorReport(Session& session, ::Window window, std::chrono::milliseconds patience) {
+  PointAt(session, window, kThrowButton);
+  session.Click();
+  const auto box = session.WaitForWindow(kErrorReportTitle, patience);
+  Require(box.has_value(), "no message box appeared");
+  Require(session.Focus(*box), "the message box did not take the keyboard focus");
+  session.Type("Return");
+  Require(WaitUntil([&] { return !session.Viewable(*box); }, patience), "the message box stayed");
+  PointAt(session, window, kCloseButton);
+  session.Click();
+}
+
+std::vector<Subject> EveryProgram(const char* tumbrik, const char* lorvane, const char* errorReport) {
+  return {{tumbrik, {"Tumbrik", "Form1", &PlayTumbrik}},
+          {lorvane, {"Lorvane", "MainForm", &PlayLorvane}},
+          {errorReport, {"ErrorReport", "Errors", &PlayErrorReport}}};
+}
+
+}  // namespace e2e

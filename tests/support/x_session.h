@@ -1,0 +1,197 @@
+// End-to-end test support: a private X server (Xvfb) with or without a window manager
+// (openbox), the programs started on it, and a user who moves the pointer, clicks, types and
+// looks at the screen. Everything is driven through X itself, as a person at the desktop would.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Polls the condition every 20 ms until it holds or the timeout passes; returns whether it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+std::string ToString(const Rect& r);
+
+struct Color {
+  int r = 0, g = 0, b = 0;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Frame {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Pixels of a part of the screen, addressed in the coordinates they were taken from.
+class Picture {
+ public:
+  Picture(Rect area, std::vector<Color> pixels) : area_(area), pixels_(std::move(pixels)) {}
+  // The same pixels addressed with their top-left corner at (0, 0).
+  Picture Rebased() && { return {{0, 0, area_.w, area_.h}, std::move(pixels_)}; }
+  const Rect& Area() const { return area_; }
+  Color At(int x, int y) const {
+    return pixels_.at(static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x)));
+  }
+  // The smallest rectangle holding every pixel inside `within` that differs from `background`
+  // (the part of `within` outside the picture is left out, here and below).
+  std::optional<Rect> InkBounds(const Rect& within, Color background) const;
+  // How many pixels inside `within` are darker than `level` in every channel.
+  int CountDarkerThan(const Rect& within, int level) const;
+  // The colour most pixels have, and how many have it (a sample of the pixels names it).
+  std::pair<Color, int> Dominant() const;
+  // Writes the pixels as an 8-bit RGB PNG file; throws when the file cannot be written.
+  void SavePng(const std::filesystem::path& file) const;
+
+ private:
+  Rect area_;
+  std::vector<Color> pixels_;
+};
+
+// How to start a program: its command line, the environment over the test's own ("NAME=value"
+// sets, a bare "NAME" removes), where its output goes and the folder it starts in.
+struct Launch {
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  std::filesystem::path output;  // stdout and stderr together, appended; inherited when empty
+  std::filesystem::path workDir;  // the test's own when empty
+};
+
+// A program started on the session's display, ended (by its process id) if still running
+// when this object goes. It starts with SIGINT, SIGTERM and SIGPIPE at their defaults, as from
+// a desktop launcher, whatever the test runner ignores.
+class Program {
+ public:
+  Program(const std::string& path, const std::string& display, const std::vector<std::string>& args = {});
+  explicit Program(const Launch& launch);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // The exit status once the program has ended by itself within the timeout; -1 for a signal.
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 15s);
+  // The signal that ended the program, 0 while it runs or when it exited.
+  int TermSignal() const { return termSignal_; }
+
+  void Signal(int signal);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  int termSignal_ = 0;
+};
+
+// The whole of a text file, empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
+// A new empty folder under /tmp, removed with what it holds when this object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct SessionOptions {
+  bool windowManager = true;
+  // Xft.dpi published on the display before programs start; 0 publishes none.
+  int dpi = 0;
+  // An X server that already runs, with its window manager if it has one: the session works on
+  // it and starts nothing (the benchmarks' watcher). Empty: a private server is started.
+  std::string display = {};
+};
+
+class Session {
+ public:
+  explicit Session(SessionOptions options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::string& DisplayName() const { return displayName_; }
+  Display* X() const { return display_; }
+
+  // The top-level client window whose title is `title` (UTF-8), once it is mapped and viewable.
+  std::optional<::Window> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout = 15s);
+  // The window's title (UTF-8), empty when it has none.
+  std::string Title(::Window w);
+  // Every window titled `title`, mapped or not.
+  std::vector<::Window> WindowsTitled(const std::string& title);
+  bool Viewable(::Window w);
+
+  // Where the top-level window was created on the screen: for a window that appears where it
+  // belongs at once, the place of its client area.
+  std::optional<std::pair<int, int>> CreatedAt(::Window w);
+  // The client area in screen coordinates.
+  Rect ClientRect(::Window w);
+  // The client area with the window manager's frame around it.
+  Rect OuterRect(::Window w);
+  std::optional<Frame> FrameExtents(::Window w);
+  XSizeHints NormalHints(::Window w);
+  // _MOTIF_WM_HINTS as {flags, functions, decorations}, if set.
+  std::optional<std::vector<long>> MotifHints(::Window w);
+  std::string WmClass(::Window w);
+  // What the window manager lets the user do with the window (_NET_WM_ACTION_... names).
+  std::vector<std::string> AllowedActions(::Window w);
+  // The width and height of the first icon in _NET_WM_ICON.
+  std::optional<std::pair<long, long>> IconSize(::Window w);
+
+  Picture Capture(const Rect& screenArea);
+  // The window's client area, addressed in client coordinates.
+  Picture CaptureClient(::Window w);
+
+  // --- The user. Coordinates are screen coordinates. ---
+  void MovePointer(int x, int y);
+  // The same, sent off without waiting for the server to take it: for moves paced by the caller.
+  void SendPointer(int x, int y);
+  void Click(int button = 1);
+  // Presses and releases keys named as X key symbols, "Shift_L+Tab" holding Shift.
+  void Type(const std::string& keys);
+  // Gives the window the keyboard focus and waits until X reports it there.
+  bool Focus(::Window w);
+  // Asks the window manager to close the window, as its close box does.
+  void CloseBox(::Window w);
+  // Asks for a new client size, as a user dragging the frame would get.
+  void RequestClientSize(::Window w, int width, int height);
+
+  // Kills the X server outright, as a crash would. The session is unusable afterwards: only
+  // its destructor may run.
+  void KillServer();
+
+ private:
+  void StartServer();
+  void StartWindowManager();
+  void Sync();
+
+  std::filesystem::path home_;
+  std::string displayName_;
+  pid_t server_ = -1;
+  pid_t windowManager_ = -1;
+  Display* display_ = nullptr;
+  std::map<::Window, std::pair<int, int>> created_;
+};
+
+}  // namespace e2e
