@@ -101,7 +101,9 @@ function lookAtWindows(page) {
       icons: [...w.querySelectorAll('.title-button')].map((b) => b.getAttribute('aria-label') + (b.disabled ? ' (disabled)' : '')),
       buttons: [...client.querySelectorAll('button.push')].map((b) => ({
         caption: b.textContent,
-        left: b.offsetLeft, top: b.offsetTop, width: b.offsetWidth, height: b.offsetHeight,
+        // As the backend placed it (offsets read 0 while the window is minimised).
+        left: parseInt(b.style.left, 10), top: parseInt(b.style.top, 10),
+        width: parseInt(b.style.width, 10), height: parseInt(b.style.height, 10),
         shown: !b.hidden, enabled: !b.disabled, focused: document.activeElement === b,
       })),
     };

@@ -254,6 +254,26 @@ const scenarios = [
     },
   },
   {
+    name: 'Tumbrik: minimised to the task bar the game runs on unseen, and comes back with its focus',
+    async run(t) {
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      await t.clickTitleButton(w, 'Minimise');
+      assert.equal((await t.window('Form1')).shown, false);
+      const cell = async () => {
+        const b = (await t.window('Form1')).buttons[0];
+        return `${b.left},${b.top},${b.shown}`;
+      };
+      const before = await cell();
+      assert.ok(await t.waitFor(async () => (await cell()) !== before, 3000), 'the timer stopped while minimised');
+      await t.page.click('#tasks .task-button');
+      const back = await t.window('Form1');
+      assert.ok(back.shown);
+      assert.deepEqual([back.left, back.top], [155, 107]);
+      assert.ok(back.buttons.find((b) => b.caption === 'Выход').focused);
+      assert.equal(await t.page.$$eval('#tasks .task-button', (b) => b.length), 0);
+    },
+  },
+  {
     name: 'Tab and Shift+Tab move the focus through the tab stops; Alt+F4 is left to the browser',
     async run(t) {
       let w = await t.open('/tests/error_report.html', 'Errors');
