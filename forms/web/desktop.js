@@ -101,7 +101,8 @@
       this.minimised = false;
       this.shown = false;
 
-      const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : ''));
+      const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : '') +
+                                                  (this.top === 0 ? ' borderless' : ''));
       root.setAttribute('role', 'dialog');
       root.tabIndex = -1;
       root.hidden = true;
@@ -326,6 +327,7 @@
       this.titleBar.addEventListener('dblclick', (event) => {
         if (!event.target.closest('button') && this.maxButton && !this.maxButton.disabled) this.toggleMaximised();
       });
+      if (this.top === 0) return;  // no title bar to drag
       this.drag(this.titleBar, (start, dx, dy) => {
         if (!this.maximised) this.userBounds(start.left + dx, start.top + dy, start.clientWidth, start.clientHeight);
       });

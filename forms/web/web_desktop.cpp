@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/border_icons.h"
 #include "core/pointer_place.h"
 #include "core/resources.h"
 
@@ -95,7 +96,8 @@ class NativeButton final : public ButtonPeer {
 class NativeWindow final : public WindowPeer {
  public:
   NativeWindow(Backend& desk, TForm& form) : id_(++lastId), desk_(desk), form_(form), frame_(FrameFor(form.BorderStyle)) {
-    forms_page_window_new(id_, form.Caption().c_str(), form.BorderStyle == bsSizeable, static_cast<int>(form.BorderIcons),
+    forms_page_window_new(id_, form.Caption().c_str(), form.BorderStyle == bsSizeable,
+                          static_cast<int>(ShownBorderIcons(form.BorderStyle, form.BorderIcons)),
                           form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight(), frame_.left, frame_.top,
                           Css(desk.ResolveColor(form.Color)));
     FontChanged();
