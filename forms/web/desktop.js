@@ -86,6 +86,14 @@
     if (text) target.appendChild(document.createTextNode(text));
   }
 
+  // A caption wider than its button in the stand-in font is drawn a size smaller instead of cut
+  // off. Measured only when the caption, the font or the button's size changes.
+  function fitCaption(b) {
+    b.style.fontSize = '';
+    if (!b.isConnected || b.hidden || b.scrollWidth <= b.clientWidth) return;
+    b.style.fontSize = (parseFloat(getComputedStyle(b).fontSize) - 1) + 'px';
+  }
+
   class ClassicWindow {
     constructor(desktop, options, events) {
       this.desktop = desktop;
@@ -160,16 +168,26 @@
       this.shown = visible;
       this.element.hidden = !visible || this.minimised;
       if (!visible) this.desktop.taskbarRemove(this);
-      if (visible && !this.minimised) this.desktop.activate(this);
+      if (visible && !this.minimised) {
+        this.fitCaptions();
+        this.desktop.activate(this);
+      }
       if (!visible) this.desktop.deactivate(this);
     }
     setFont(name, pixels, bold, italic, rgb) {
       const s = this.client.style;
-      s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans Condensed", "Liberation Sans", Arial, sans-serif';
+      // Where the classic face is missing, the condensed sans face stands in: it fits captions
+      // in the buttons that were sized for the classic one.
+      s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
+      s.fontStretch = 'condensed';
       s.fontSize = pixels + 'px';
       s.fontWeight = bold ? 'bold' : 'normal';
       s.fontStyle = italic ? 'italic' : 'normal';
       s.color = css(rgb);
+      this.fitCaptions();
+    }
+    fitCaptions() {
+      for (const b of this.client.querySelectorAll('button.push')) fitCaption(b);
     }
     // A figure in its box, its pen drawn inside the box; colours -1 for none.
     shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
@@ -211,6 +229,7 @@
       b.hidden = !visible;
       b.disabled = !enabled;
       b.classList.toggle('default', isDefault);
+      fitCaption(b);
       b.addEventListener('click', () => events.click());
       b.addEventListener('focus', () => {
         this.focusTarget = b;
@@ -222,10 +241,19 @@
       const s = b.style;
       s.left = left + 'px';
       s.top = top + 'px';
+      if (s.width === width + 'px' && s.height === height + 'px') return;  // a move: the caption still fits
       s.width = width + 'px';
       s.height = height + 'px';
+      fitCaption(b);
     }
-    setButtonCaption(b, caption) { setCaption(b, caption); }
+    setButtonVisible(b, visible) {
+      b.hidden = !visible;
+      if (visible) fitCaption(b);
+    }
+    setButtonCaption(b, caption) {
+      setCaption(b, caption);
+      fitCaption(b);
+    }
     // The layer moved the keyboard focus: it stays with the button while the window is away.
     focusButton(b) {
       this.focusTarget = b;
@@ -304,7 +332,10 @@
       this.desktop.taskbarAdd(this, () => {
         this.minimised = false;
         this.element.hidden = !this.shown;
-        if (this.shown) this.desktop.activate(this);
+        if (this.shown) {
+          this.fitCaptions();
+          this.desktop.activate(this);
+        }
       });
     }
 

@@ -67,7 +67,10 @@ mergeInto(LibraryManager.library, {
     b[0].setButtonCaption(b[1], UTF8ToString(caption));
   },
   forms_page_button_visible__deps: ['$FormsPage'],
-  forms_page_button_visible: function (id, visible) { FormsPage.buttons[id][1].hidden = !visible; },
+  forms_page_button_visible: function (id, visible) {
+    var b = FormsPage.buttons[id];
+    b[0].setButtonVisible(b[1], !!visible);
+  },
   forms_page_button_enabled__deps: ['$FormsPage'],
   forms_page_button_enabled: function (id, enabled) { FormsPage.buttons[id][1].disabled = !enabled; },
   forms_page_button_default__deps: ['$FormsPage'],

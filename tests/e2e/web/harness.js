@@ -105,6 +105,7 @@ function lookAtWindows(page) {
         left: parseInt(b.style.left, 10), top: parseInt(b.style.top, 10),
         width: parseInt(b.style.width, 10), height: parseInt(b.style.height, 10),
         shown: !b.hidden, enabled: !b.disabled, focused: document.activeElement === b,
+        captionFits: b.scrollWidth <= b.clientWidth,
       })),
     };
   }));

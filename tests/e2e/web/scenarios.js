@@ -82,6 +82,7 @@ const scenarios = [
       const exit = w.buttons.find((b) => b.caption === 'Выход');
       assert.deepEqual(pick(exit), { left: 110, top: 160, width: 80, height: 30 });
       assert.ok(exit.focused, 'the focus starts on "Выход"');
+      assert.ok(exit.captionFits, 'the caption is cut off');
       const light = await t.window('Светофор');
       assert.ok(light && !light.shown, 'the traffic-light window exists and stays hidden');
       for (let i = 0; i < 10; ++i) {
@@ -158,6 +159,7 @@ const scenarios = [
       assert.deepEqual([w.width, w.height], [558, 378], 'a sizeable frame and the title bar');
       assert.deepEqual([w.left, w.top], [192, 132]);
       assert.deepEqual(w.icons, ['Minimise', 'Maximise', 'Close']);
+      assert.ok(w.buttons[0].captionFits, 'the caption is cut off');
       const first = await chase(t, new Generator(), 6, false);
       assert.equal(first.steps, 6);
       // Ended from the keyboard and started again: the generator starts from 0 again.
