@@ -66,12 +66,12 @@ const BROWSERS = {
 
 // A fresh browser with a profile of its own, removed with it.
 async function launch(name) {
-  const spec = BROWSERS[name];
+  const how = BROWSERS[name];
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `forms-${name}-`));
   const browser = await puppeteer.launch({
-    browser: spec.browser,
-    executablePath: spec.executablePath,
-    args: spec.args,
+    browser: how.browser,
+    executablePath: how.executablePath,
+    args: how.args,
     headless: true,
     userDataDir: profile,
     defaultViewport: { width: 1024, height: 700 },
