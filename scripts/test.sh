@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and end-to-end tests on the Linux desktop build, the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the layout fuzzer for a
-# minute, the Windows builds with their end-to-end tests under Wine, and the release files (built,
-# installed and removed, built again and compared). Installs what it needs.
+# minute, the Windows builds with their end-to-end tests under Wine, the browser build with its
+# tests in Chromium and Firefox, and the release files (built, installed and removed, built again
+# and compared). Installs what it needs.
 #   scripts/test.sh            everything
 #   FUZZ_SECONDS=10 scripts/test.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh build fltk e2e install-check bench win32 release || exit 1
+scripts/install-deps.sh build fltk e2e install-check bench win32 web release || exit 1
 
 passed=0
 failed=0
@@ -49,11 +50,17 @@ step "Layout fuzzer" fuzz
 if [ -x scripts/test-windows.sh ]; then
   step "Windows builds and end-to-end tests under Wine" scripts/test-windows.sh
 fi
+if [ -x scripts/test-web.sh ]; then
+  step "Browser build and its tests in Chromium and Firefox" scripts/test-web.sh
+fi
 if [ -x scripts/test-release.sh ]; then
   step "Release files: package, install, archive, reproducibility" scripts/test-release.sh
 fi
 if [ -x bench/run.sh ]; then
   step "Benchmarks (short run)" bench/run.sh --short
+fi
+if [ -x bench/web/run.sh ]; then
+  step "Browser benchmarks (short run)" bench/web/run.sh --short
 fi
 
 echo

@@ -1,0 +1,538 @@
+// The page as a classic desktop: windows with a raised frame and a title bar, moved by the
+// title bar, resized by their edges, maximised, minimised to the task bar and closed by their
+// border icons; message boxes; and the keyboard routed to the active window. It knows nothing
+// of the programs: the backend (library.js) makes windows here and hears what the user does
+// through the events it hands over.
+'use strict';
+
+(function () {
+  const SVG = 'http://www.w3.org/2000/svg';
+  // The layer's shift state bits.
+  const SHIFT = 1, ALT = 2, CTRL = 4, LEFT = 8, RIGHT = 16, MIDDLE = 32;
+  // Border icons.
+  const SYSTEM_MENU = 1, MINIMIZE = 2, MAXIMIZE = 4;
+  // Keys the layer interprets: Tab, Space, Enter.
+  const KEYS = { Tab: 0, ' ': 1, Enter: 2 };
+  const CAPTION = 18;      // title bar height
+  const MIN_WIDTH = 112;   // the smallest frame a user can drag a window to
+
+  function element(tag, className, parent) {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+
+  function svgElement(tag, attributes, parent) {
+    const e = document.createElementNS(SVG, tag);
+    for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+
+  function css(rgb) {
+    return '#' + (rgb >>> 0).toString(16).padStart(6, '0');
+  }
+
+  function shiftOf(event) {
+    let s = 0;
+    if (event.shiftKey) s |= SHIFT;
+    if (event.altKey) s |= ALT;
+    if (event.ctrlKey) s |= CTRL;
+    if (event.buttons & 1) s |= LEFT;
+    if (event.buttons & 2) s |= RIGHT;
+    if (event.buttons & 4) s |= MIDDLE;
+    return s;
+  }
+
+  // The glyphs of the title bar's buttons, 16 x 14, drawn in whole pixels.
+  const GLYPHS = {
+    minimise: 'M4 10h6v2H4z',
+    maximise: 'M3 2h9v9H3zM4 4v6h7V4z',
+    restore: 'M5 1h7v6h-2V3H5zM6 2v1h5V2zM2 5h7v6H2zM3 7v3h5V7z',
+    close: 'M4 3h2v1h1v1h1V4h1V3h2v1h-1v1h-1v1h-1v1h1v1h1v1h1v1H9V9H8V8H7v1H6v1H4V9h1V8h1V7h1V6H6V5H5V4H4z',
+  };
+
+  function titleButton(kind, label, parent) {
+    const b = element('button', 'title-button ' + kind, parent);
+    b.type = 'button';
+    b.tabIndex = -1;
+    b.setAttribute('aria-label', label);
+    const svg = svgElement('svg', { width: 16, height: 14, viewBox: '0 0 16 14', 'aria-hidden': 'true' }, b);
+    svgElement('path', { d: GLYPHS[kind], 'shape-rendering': 'crispEdges' }, svg);
+    return b;
+  }
+
+  function setGlyph(button, kind) {
+    button.querySelector('path').setAttribute('d', GLYPHS[kind]);
+  }
+
+  // Underlines the letter after '&', as a classic caption marks its access key; '&&' is '&'.
+  function setCaption(target, caption) {
+    target.textContent = '';
+    let text = '';
+    for (let i = 0; i < caption.length; ++i) {
+      if (caption[i] === '&' && i + 1 < caption.length) {
+        ++i;
+        if (caption[i] !== '&') {
+          if (text) target.appendChild(document.createTextNode(text));
+          text = '';
+          element('u', '', target).textContent = caption[i];
+          continue;
+        }
+      }
+      text += caption[i];
+    }
+    if (text) target.appendChild(document.createTextNode(text));
+  }
+
+  // A caption wider than its button in the stand-in font is drawn a size smaller instead of cut
+  // off. Measured only when the caption, the font or the button's size changes.
+  function fitCaption(b) {
+    b.style.fontSize = '';
+    if (!b.isConnected || b.hidden || b.scrollWidth <= b.clientWidth) return;
+    b.style.fontSize = (parseFloat(getComputedStyle(b).fontSize) - 1) + 'px';
+  }
+
+  class ClassicWindow {
+    constructor(desktop, options, events) {
+      this.desktop = desktop;
+      this.events = events;
+      this.side = options.frameSide;
+      this.top = options.frameTop;
+      this.sizeable = options.sizeable;
+      this.left = options.left;
+      this.topEdge = options.top;
+      this.clientWidth = options.clientWidth;
+      this.clientHeight = options.clientHeight;
+      this.maximised = null;  // the rectangle to restore, while maximised
+      this.minimised = false;
+      this.shown = false;
+
+      const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : '') +
+                                                  (this.top === 0 ? ' borderless' : ''));
+      root.setAttribute('role', 'dialog');
+      root.tabIndex = -1;
+      root.hidden = true;
+      root.style.padding = this.side + 'px';
+
+      const bar = this.titleBar = element('div', 'title-bar', root);
+      if (options.icons & SYSTEM_MENU && desktop.icon) {
+        const icon = element('img', 'title-icon', bar);
+        icon.src = desktop.icon;
+        icon.alt = '';
+        icon.width = icon.height = 16;
+      }
+      this.titleText = element('span', 'title-text', bar);
+      const controls = element('span', 'title-buttons', bar);
+      if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
+        const min = titleButton('minimise', 'Minimise', controls);
+        min.disabled = !(options.icons & MINIMIZE);
+        min.addEventListener('click', () => this.minimise());
+        this.maxButton = titleButton('maximise', 'Maximise', controls);
+        this.maxButton.disabled = !(options.icons & MAXIMIZE);
+        this.maxButton.addEventListener('click', () => this.toggleMaximised());
+      }
+      if (options.icons & SYSTEM_MENU) {
+        const close = titleButton('close', 'Close', controls);
+        close.addEventListener('click', () => this.events.close());
+      }
+
+      const client = this.client = element('div', 'client', root);
+      client.style.background = css(options.face);
+      this.shapes = svgElement('svg', { class: 'shapes', 'aria-hidden': 'true' }, client);
+      this.shapeElements = new Map();
+
+      this.setCaption(options.caption);
+      this.applyBounds();
+      this.listen();
+      if (this.sizeable) this.addGrips();
+    }
+
+    // --- What the backend sets ---
+    setCaption(caption) {
+      this.titleText.textContent = caption;
+      this.element.setAttribute('aria-label', caption);
+    }
+    place(left, top) {
+      this.left = left;
+      this.topEdge = top;
+      this.applyBounds();
+    }
+    setClientSize(width, height) {
+      this.clientWidth = width;
+      this.clientHeight = height;
+      this.applyBounds();
+    }
+    setVisible(visible) {
+      this.shown = visible;
+      this.element.hidden = !visible || this.minimised;
+      if (!visible) this.desktop.taskbarRemove(this);
+      if (visible && !this.minimised) {
+        this.fitCaptions();
+        this.desktop.activate(this);
+      }
+      if (!visible) this.desktop.deactivate(this);
+    }
+    setFont(name, pixels, bold, italic, rgb) {
+      const s = this.client.style;
+      // Where the classic face is missing, the condensed sans face stands in: it fits captions
+      // in the buttons that were sized for the classic one.
+      s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
+      s.fontStretch = 'condensed';
+      s.fontSize = pixels + 'px';
+      s.fontWeight = bold ? 'bold' : 'normal';
+      s.fontStyle = italic ? 'italic' : 'normal';
+      s.color = css(rgb);
+      this.fitCaptions();
+    }
+    fitCaptions() {
+      for (const b of this.client.querySelectorAll('button.push')) fitCaption(b);
+    }
+    // A figure in its box, its pen drawn inside the box; colours -1 for none.
+    shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
+      let e = this.shapeElements.get(name);
+      const tag = ellipse ? 'ellipse' : 'rect';
+      if (!e || e.tagName !== tag) {
+        const fresh = svgElement(tag, {}, null);
+        if (e) e.replaceWith(fresh); else this.shapes.appendChild(fresh);
+        this.shapeElements.set(name, e = fresh);
+      }
+      const inset = pen / 2;
+      const w = Math.max(width - pen, 0), h = Math.max(height - pen, 0);
+      if (ellipse) {
+        e.setAttribute('cx', left + width / 2);
+        e.setAttribute('cy', top + height / 2);
+        e.setAttribute('rx', w / 2);
+        e.setAttribute('ry', h / 2);
+      } else {
+        e.setAttribute('x', left + inset);
+        e.setAttribute('y', top + inset);
+        e.setAttribute('width', w);
+        e.setAttribute('height', h);
+        e.setAttribute('shape-rendering', 'crispEdges');
+      }
+      e.setAttribute('fill', brushRgb < 0 ? 'none' : css(brushRgb));
+      e.setAttribute('stroke', penRgb < 0 ? 'none' : css(penRgb));
+      e.setAttribute('stroke-width', pen);
+      e.style.display = visible ? '' : 'none';
+    }
+    // A push button in the client area: a real <button>, its caption the text.
+    addButton(caption, left, top, width, height, visible, enabled, isDefault, rgb, events) {
+      const b = element('button', 'push', this.client);
+      b.type = 'button';
+      b.tabIndex = -1;  // Tab is the layer's
+      b.setAttribute('elementtiming', 'button');
+      b.style.color = css(rgb);
+      setCaption(b, caption);
+      this.placeButton(b, left, top, width, height);
+      b.hidden = !visible;
+      b.disabled = !enabled;
+      b.classList.toggle('default', isDefault);
+      fitCaption(b);
+      b.addEventListener('click', () => events.click());
+      b.addEventListener('focus', () => {
+        this.focusTarget = b;
+        if (!this.focusing) events.focus();
+      });
+      return b;
+    }
+    placeButton(b, left, top, width, height) {
+      const s = b.style;
+      s.left = left + 'px';
+      s.top = top + 'px';
+      if (s.width === width + 'px' && s.height === height + 'px') return;  // a move: the caption still fits
+      s.width = width + 'px';
+      s.height = height + 'px';
+      fitCaption(b);
+    }
+    setButtonVisible(b, visible) {
+      b.hidden = !visible;
+      if (visible) fitCaption(b);
+    }
+    setButtonCaption(b, caption) {
+      setCaption(b, caption);
+      fitCaption(b);
+    }
+    // The layer moved the keyboard focus: it stays with the button while the window is away.
+    focusButton(b) {
+      this.focusTarget = b;
+      this.restoreFocus();
+    }
+    restoreFocus() {
+      const b = this.focusTarget;
+      if (!b || !b.isConnected || this.element.hidden) return;
+      this.focusing = true;
+      b.focus({ preventScroll: true });
+      this.focusing = false;
+    }
+    remove() {
+      this.desktop.taskbarRemove(this);
+      this.desktop.deactivate(this);
+      this.element.remove();
+    }
+
+    // --- Geometry: the frame's outer rectangle from the client size ---
+    outerWidth() { return this.clientWidth + 2 * this.side; }
+    outerHeight() { return this.clientHeight + this.top + this.side; }
+    applyBounds() {
+      const s = this.element.style;
+      s.left = this.left + 'px';
+      s.top = this.topEdge + 'px';
+      s.width = this.outerWidth() + 'px';
+      s.height = this.outerHeight() + 'px';
+      const t = this.titleBar.style;
+      t.left = t.top = this.side + 'px';
+      t.width = this.clientWidth + 'px';
+      t.height = (this.top - this.side) + 'px';
+      const c = this.client.style;
+      c.left = this.side + 'px';
+      c.top = this.top + 'px';
+      c.width = this.clientWidth + 'px';
+      c.height = this.clientHeight + 'px';
+    }
+    // The user moved or resized the window: the layer hears of it.
+    userBounds(left, top, clientWidth, clientHeight) {
+      const moved = left !== this.left || top !== this.topEdge;
+      const sized = clientWidth !== this.clientWidth || clientHeight !== this.clientHeight;
+      this.left = left;
+      this.topEdge = top;
+      this.clientWidth = clientWidth;
+      this.clientHeight = clientHeight;
+      this.applyBounds();
+      if (moved) this.events.moved(left, top);
+      if (sized) this.events.resized(clientWidth, clientHeight);
+    }
+
+    toggleMaximised() {
+      if (this.maximised) {
+        const r = this.maximised;
+        this.maximised = null;
+        setGlyph(this.maxButton, 'maximise');
+        this.maxButton.setAttribute('aria-label', 'Maximise');
+        this.element.classList.remove('maximised');
+        this.userBounds(r.left, r.top, r.clientWidth, r.clientHeight);
+      } else {
+        this.maximised = { left: this.left, top: this.topEdge, clientWidth: this.clientWidth, clientHeight: this.clientHeight };
+        setGlyph(this.maxButton, 'restore');
+        this.maxButton.setAttribute('aria-label', 'Restore');
+        this.element.classList.add('maximised');
+        this.fitDesktop();
+      }
+    }
+    fitDesktop() {
+      const area = this.desktop.root;
+      this.userBounds(0, 0, Math.max(area.clientWidth - 2 * this.side, 0),
+                      Math.max(area.clientHeight - this.top - this.side, 0));
+    }
+    minimise() {
+      this.minimised = true;
+      this.element.hidden = true;
+      this.desktop.deactivate(this);
+      this.desktop.taskbarAdd(this, () => {
+        this.minimised = false;
+        this.element.hidden = !this.shown;
+        if (this.shown) {
+          this.fitCaptions();
+          this.desktop.activate(this);
+        }
+      });
+    }
+
+    // --- Input ---
+    listen() {
+      const client = this.client;
+      client.addEventListener('pointermove', (event) => {
+        const box = client.getBoundingClientRect();
+        const all = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+        for (const e of all.length ? all : [event]) {
+          this.events.pointer(Math.floor(e.clientX - box.left), Math.floor(e.clientY - box.top), shiftOf(e));
+        }
+      });
+      client.addEventListener('pointerleave', () => this.events.pointerLeft());
+      // A press anywhere but on a push button leaves the keyboard focus where it is.
+      this.element.addEventListener('mousedown', (event) => {
+        if (!event.target.closest('button.push')) event.preventDefault();
+      });
+      this.element.addEventListener('pointerdown', () => this.desktop.activate(this), true);
+      this.titleBar.addEventListener('dblclick', (event) => {
+        if (!event.target.closest('button') && this.maxButton && !this.maxButton.disabled) this.toggleMaximised();
+      });
+      if (this.top === 0) return;  // no title bar to drag
+      this.drag(this.titleBar, (start, dx, dy) => {
+        if (!this.maximised) this.userBounds(start.left + dx, start.top + dy, start.clientWidth, start.clientHeight);
+      });
+    }
+
+    // Follows the pointer from a press on handle until it is let go.
+    drag(handle, move) {
+      handle.addEventListener('pointerdown', (event) => {
+        if (event.button !== 0 || event.target.closest('button')) return;
+        event.preventDefault();
+        handle.setPointerCapture(event.pointerId);
+        const start = { x: event.clientX, y: event.clientY, left: this.left, top: this.topEdge,
+                        clientWidth: this.clientWidth, clientHeight: this.clientHeight };
+        const onMove = (e) => move(start, Math.round(e.clientX - start.x), Math.round(e.clientY - start.y));
+        const onUp = () => {
+          handle.removeEventListener('pointermove', onMove);
+          handle.removeEventListener('pointerup', onUp);
+          handle.removeEventListener('pointercancel', onUp);
+        };
+        handle.addEventListener('pointermove', onMove);
+        handle.addEventListener('pointerup', onUp);
+        handle.addEventListener('pointercancel', onUp);
+      });
+    }
+
+    // Handles on the frame's edges and corners of a sizeable window.
+    addGrips() {
+      for (const edges of ['n', 's', 'e', 'w', 'ne', 'nw', 'se', 'sw']) {
+        const grip = element('div', 'grip grip-' + edges, this.element);
+        grip.style.setProperty('--frame', this.side + 'px');
+        this.drag(grip, (start, dx, dy) => {
+          if (this.maximised) return;
+          const minClient = MIN_WIDTH - 2 * this.side;
+          let { left, top, clientWidth: w, clientHeight: h } = start;
+          if (edges.includes('e')) w = Math.max(start.clientWidth + dx, minClient);
+          if (edges.includes('s')) h = Math.max(start.clientHeight + dy, 0);
+          if (edges.includes('w')) {
+            w = Math.max(start.clientWidth - dx, minClient);
+            left = start.left + start.clientWidth - w;
+          }
+          if (edges.includes('n')) {
+            h = Math.max(start.clientHeight - dy, 0);
+            top = start.top + start.clientHeight - h;
+          }
+          this.userBounds(left, top, w, h);
+        });
+      }
+    }
+  }
+
+  class ClassicDesktop {
+    // root: the element that is the desktop; taskbar: where minimised windows wait; icon: the
+    // program's icon for the title bars.
+    constructor(root, taskbar, icon) {
+      this.root = root;
+      this.taskbar = taskbar;
+      this.icon = icon;
+      this.windows = [];
+      this.active = null;
+      this.z = 0;
+      this.box = null;  // the message box on screen
+      this.taskButtons = new Map();
+      document.addEventListener('keydown', (event) => this.keyDown(event));
+      document.addEventListener('keyup', (event) => {
+        // A focused button would click itself on this; the layer has already had the key.
+        if (event.key === ' ' && this.windowOf(event.target)) event.preventDefault();
+      });
+      window.addEventListener('resize', () => {
+        for (const w of this.windows) if (w.maximised) w.fitDesktop();
+      });
+    }
+
+    createWindow(options, events) {
+      const w = new ClassicWindow(this, options, events);
+      this.windows.push(w);
+      this.root.appendChild(w.element);
+      return w;
+    }
+    removeWindow(w) {
+      this.windows = this.windows.filter((x) => x !== w);
+      w.remove();
+    }
+
+    activate(w) {
+      if (this.active && this.active !== w) this.active.element.classList.add('inactive');
+      const again = this.active === w;
+      this.active = w;
+      w.element.classList.remove('inactive');
+      if (!again) w.element.style.zIndex = ++this.z;
+      if (!w.element.contains(document.activeElement)) w.restoreFocus();
+    }
+    deactivate(w) {
+      if (this.active !== w) return;
+      w.element.classList.add('inactive');
+      this.active = null;
+      const next = this.windows.filter((x) => x !== w && x.shown && !x.minimised).pop();
+      if (next) this.activate(next);
+    }
+    windowOf(node) {
+      return this.windows.find((w) => node instanceof Node && w.element.contains(node)) || null;
+    }
+
+    taskbarAdd(w, restore) {
+      const b = element('button', 'task-button', this.taskbar);
+      b.type = 'button';
+      b.textContent = w.titleText.textContent;
+      b.addEventListener('click', () => {
+        this.taskbarRemove(w);
+        restore();
+      });
+      this.taskButtons.set(w, b);
+    }
+    taskbarRemove(w) {
+      const b = this.taskButtons.get(w);
+      if (b) b.remove();
+      this.taskButtons.delete(w);
+    }
+
+    keyDown(event) {
+      if (this.box) {
+        if (event.key === 'Enter' || event.key === ' ' || event.key === 'Escape') {
+          event.preventDefault();
+          this.box.close();
+        } else if (event.key === 'Tab') {
+          event.preventDefault();
+        }
+        return;
+      }
+      // Keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
+      if (event.altKey || event.ctrlKey || event.metaKey || !(event.key in KEYS)) return;
+      const w = this.windowOf(document.activeElement) || this.active;
+      if (!w || !w.shown || w.minimised) return;
+      if (w.events.key(KEYS[event.key], event.shiftKey ? SHIFT : 0)) event.preventDefault();
+    }
+
+    // A classic message box: the caption, an error sign, the text and OK. One at a time: while
+    // one is up, another is not shown (returns false). onClose runs once it is dismissed.
+    messageBox(title, text, onClose) {
+      if (this.box) return false;
+      const shade = element('div', 'modal-shade', this.root);
+      shade.style.zIndex = ++this.z;
+      const w = element('div', 'window message-box', shade);
+      w.setAttribute('role', 'alertdialog');
+      w.setAttribute('aria-label', title);
+      const bar = element('div', 'title-bar', w);
+      element('span', 'title-text', bar).textContent = title;
+      const controls = element('span', 'title-buttons', bar);
+      const closeBox = titleButton('close', 'Close', controls);
+      const body = element('div', 'message-body', w);
+      const sign = svgElement('svg', { class: 'message-sign', width: 32, height: 32, viewBox: '0 0 32 32', 'aria-hidden': 'true' }, body);
+      svgElement('circle', { cx: 16, cy: 16, r: 15, fill: '#ff0000', stroke: '#800000' }, sign);
+      svgElement('path', { d: 'M10 10l12 12M22 10l-12 12', stroke: '#ffffff', 'stroke-width': 3 }, sign);
+      const p = element('p', 'message-text', body);
+      p.id = 'message-text-' + this.z;
+      p.textContent = text;
+      w.setAttribute('aria-describedby', p.id);
+      const row = element('div', 'message-buttons', w);
+      const ok = element('button', 'default', row);
+      ok.type = 'button';
+      ok.textContent = 'OK';
+      const focusBefore = document.activeElement;
+      const close = () => {
+        shade.remove();
+        this.box = null;
+        if (focusBefore && focusBefore.isConnected) focusBefore.focus({ preventScroll: true });
+        if (onClose) onClose();
+      };
+      ok.addEventListener('click', close);
+      closeBox.addEventListener('click', close);
+      this.box = { close, element: w };
+      ok.focus({ preventScroll: true });
+      return true;
+    }
+  }
+
+  window.ClassicDesktop = ClassicDesktop;
+})();

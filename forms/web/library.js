@@ -1,0 +1,121 @@
+// The backend's side in the page: each function does one thing that web_desktop.cpp asks
+// for, on the elements of the page's desktop (desktop.js, handed to the program as
+// Module.desktop), and each element's events go back to the backend's exported functions.
+mergeInto(LibraryManager.library, {
+  $FormsPage: {
+    windows: {},  // id -> ClassicWindow
+    buttons: {},  // id -> [window, <button>]
+    timers: {},   // id -> interval
+    wake: null,   // resumes the sleeping loop
+  },
+
+  forms_page_window_new__deps: ['$FormsPage'],
+  forms_page_window_new: function (id, caption, sizeable, icons, left, top, clientWidth, clientHeight, frameSide,
+                                   frameTop, face) {
+    FormsPage.windows[id] = Module['desktop'].createWindow({
+      caption: UTF8ToString(caption), sizeable: !!sizeable, icons: icons, left: left, top: top,
+      clientWidth: clientWidth, clientHeight: clientHeight, frameSide: frameSide, frameTop: frameTop, face: face,
+    }, {
+      pointer: function (x, y, shift) { Module['_forms_web_pointer'](id, x, y, shift); },
+      pointerLeft: function () { Module['_forms_web_pointer_left'](id); },
+      key: function (key, shift) { return Module['_forms_web_key'](id, key, shift) !== 0; },
+      moved: function (l, t) { Module['_forms_web_moved'](id, l, t); },
+      resized: function (w, h) { Module['_forms_web_resized'](id, w, h); },
+      close: function () { Module['_forms_web_close'](id); },
+    });
+  },
+  forms_page_window_font__deps: ['$FormsPage'],
+  forms_page_window_font: function (id, name, pixels, bold, italic, rgb) {
+    FormsPage.windows[id].setFont(UTF8ToString(name), pixels, bold, italic, rgb);
+  },
+  forms_page_window_caption__deps: ['$FormsPage'],
+  forms_page_window_caption: function (id, caption) { FormsPage.windows[id].setCaption(UTF8ToString(caption)); },
+  forms_page_window_place__deps: ['$FormsPage'],
+  forms_page_window_place: function (id, left, top) { FormsPage.windows[id].place(left, top); },
+  forms_page_window_size__deps: ['$FormsPage'],
+  forms_page_window_size: function (id, w, h) { FormsPage.windows[id].setClientSize(w, h); },
+  forms_page_window_visible__deps: ['$FormsPage'],
+  forms_page_window_visible: function (id, visible) { FormsPage.windows[id].setVisible(!!visible); },
+  forms_page_window_free__deps: ['$FormsPage'],
+  forms_page_window_free: function (id) {
+    Module['desktop'].removeWindow(FormsPage.windows[id]);
+    delete FormsPage.windows[id];
+  },
+  forms_page_shape__deps: ['$FormsPage'],
+  forms_page_shape: function (id, name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
+    FormsPage.windows[id].shape(UTF8ToString(name), !!ellipse, left, top, width, height, pen, penRgb, brushRgb,
+                                !!visible);
+  },
+
+  forms_page_button_new__deps: ['$FormsPage'],
+  forms_page_button_new: function (window, id, caption, left, top, width, height, visible, enabled, isDefault, rgb) {
+    var w = FormsPage.windows[window];
+    FormsPage.buttons[id] = [w, w.addButton(UTF8ToString(caption), left, top, width, height, !!visible, !!enabled,
+                                            !!isDefault, rgb, {
+      click: function () { Module['_forms_web_click'](id); },
+      focus: function () { Module['_forms_web_focus'](id); },
+    })];
+  },
+  forms_page_button_bounds__deps: ['$FormsPage'],
+  forms_page_button_bounds: function (id, left, top, width, height) {
+    var b = FormsPage.buttons[id];
+    b[0].placeButton(b[1], left, top, width, height);
+  },
+  forms_page_button_caption__deps: ['$FormsPage'],
+  forms_page_button_caption: function (id, caption) {
+    var b = FormsPage.buttons[id];
+    b[0].setButtonCaption(b[1], UTF8ToString(caption));
+  },
+  forms_page_button_visible__deps: ['$FormsPage'],
+  forms_page_button_visible: function (id, visible) {
+    var b = FormsPage.buttons[id];
+    b[0].setButtonVisible(b[1], !!visible);
+  },
+  forms_page_button_enabled__deps: ['$FormsPage'],
+  forms_page_button_enabled: function (id, enabled) { FormsPage.buttons[id][1].disabled = !enabled; },
+  forms_page_button_default__deps: ['$FormsPage'],
+  forms_page_button_default: function (id, isDefault) {
+    FormsPage.buttons[id][1].classList.toggle('default', !!isDefault);
+  },
+  forms_page_button_focus__deps: ['$FormsPage'],
+  forms_page_button_focus: function (id) {
+    var b = FormsPage.buttons[id];
+    b[0].focusButton(b[1]);
+  },
+  forms_page_button_free__deps: ['$FormsPage'],
+  forms_page_button_free: function (id) {
+    FormsPage.buttons[id][1].remove();
+    delete FormsPage.buttons[id];
+  },
+
+  forms_page_timer_start__deps: ['$FormsPage'],
+  forms_page_timer_start: function (id, ms) {
+    FormsPage.timers[id] = setInterval(function () { Module['_forms_web_tick'](id); }, ms);
+  },
+  forms_page_timer_stop__deps: ['$FormsPage'],
+  forms_page_timer_stop: function (id) {
+    clearInterval(FormsPage.timers[id]);
+    delete FormsPage.timers[id];
+  },
+
+  forms_page_error: function (title, message) {
+    Module['desktop'].messageBox(UTF8ToString(title), UTF8ToString(message));
+  },
+
+  // The loop sleeps here, its stack set aside, until forms_page_wake.
+  forms_page_wait__deps: ['$FormsPage', '$Asyncify'],
+  forms_page_wait: function () {
+    return Asyncify.handleSleep(function (wakeUp) { FormsPage.wake = wakeUp; });
+  },
+  // Called from inside a handler: the loop resumes once that handler has returned.
+  forms_page_wake__deps: ['$FormsPage'],
+  forms_page_wake: function () {
+    var wake = FormsPage.wake;
+    FormsPage.wake = null;
+    if (wake) Promise.resolve().then(function () { wake(); });
+  },
+
+  forms_page_ended: function (status) {
+    if (Module['onProgramEnd']) Module['onProgramEnd'](status);
+  },
+});

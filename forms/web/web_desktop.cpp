@@ -1,0 +1,263 @@
+#include "web_desktop.h"
+
+#include <emscripten/emscripten.h>
+
+#include <map>
+
+#include "core/border_icons.h"
+#include "core/pointer_place.h"
+#include "core/resources.h"
+
+// What the page does for the backend (library.js). Ids name the page's elements and timers;
+// colours are 0xRRGGBB, or -1 for none; strings are UTF-8.
+extern "C" {
+void forms_page_window_new(int id, const char* caption, int sizeable, int icons, int left, int top, int clientWidth,
+                           int clientHeight, int frameSide, int frameTop, int faceRgb);
+void forms_page_window_font(int id, const char* name, int pixels, int bold, int italic, int rgb);
+void forms_page_window_caption(int id, const char* caption);
+void forms_page_window_place(int id, int left, int top);
+void forms_page_window_size(int id, int clientWidth, int clientHeight);
+void forms_page_window_visible(int id, int visible);
+void forms_page_window_free(int id);
+void forms_page_shape(int window, const char* name, int ellipse, int left, int top, int width, int height, int pen,
+                      int penRgb, int brushRgb, int visible);
+void forms_page_button_new(int window, int id, const char* caption, int left, int top, int width, int height,
+                           int visible, int enabled, int isDefault, int rgb);
+void forms_page_button_bounds(int id, int left, int top, int width, int height);
+void forms_page_button_caption(int id, const char* caption);
+void forms_page_button_visible(int id, int visible);
+void forms_page_button_enabled(int id, int enabled);
+void forms_page_button_default(int id, int isDefault);
+void forms_page_button_focus(int id);
+void forms_page_button_free(int id);
+void forms_page_timer_start(int id, int intervalMs);
+void forms_page_timer_stop(int id);
+void forms_page_error(const char* title, const char* message);
+void forms_page_wait();  // sleeps until forms_page_wake
+void forms_page_wake();
+void forms_page_ended(int status);
+}
+
+namespace forms::web {
+
+namespace {
+
+class NativeWindow;
+class NativeButton;
+class Timer;
+
+// Every element and timer the page holds for this program, by id.
+int lastId = 0;
+std::map<int, NativeWindow*> windows;
+std::map<int, NativeButton*> buttons;
+std::map<int, Timer*> timers;
+
+template <class T>
+T* Find(const std::map<int, T*>& table, int id) {
+  const auto it = table.find(id);
+  return it == table.end() ? nullptr : it->second;
+}
+
+int Css(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
+
+// CSS sizes fonts by the height of the characters, as a negative layout height does; a
+// positive one counts the cell with its leading, about a fifth more.
+int FontPixels(const TFont& font) { return font.Height < 0 ? -font.Height : MulDiv(font.Height, 5, 6); }
+
+class NativeButton final : public ButtonPeer {
+ public:
+  NativeButton(Backend& desk, int window, TButton& button) : id_(++lastId), button_(button) {
+    const TRect& b = button.BoundsRect();
+    forms_page_button_new(window, id_, button.Caption().c_str(), b.Left, b.Top, b.Width, b.Height, button.Visible(),
+                          button.Enabled(), button.Default(), Css(desk.ResolveColor(clBtnText)));
+    buttons[id_] = this;
+  }
+  ~NativeButton() override {
+    buttons.erase(id_);
+    forms_page_button_free(id_);
+  }
+
+  void SetBounds(const TRect& b) override { forms_page_button_bounds(id_, b.Left, b.Top, b.Width, b.Height); }
+  void SetCaption(const std::string& utf8) override { forms_page_button_caption(id_, utf8.c_str()); }
+  void SetVisible(bool v) override { forms_page_button_visible(id_, v); }
+  void SetEnabled(bool v) override { forms_page_button_enabled(id_, v); }
+  void SetDefault(bool v) override { forms_page_button_default(id_, v); }
+  void SetFocus() override { forms_page_button_focus(id_); }
+
+  // --- From the page ---
+  void Clicked() { button_.Click(); }
+  void Focused() { button_.Parent()->FocusTaken(&button_); }
+
+ private:
+  int id_;
+  TButton& button_;
+};
+
+class NativeWindow final : public WindowPeer {
+ public:
+  NativeWindow(Backend& desk, TForm& form) : id_(++lastId), desk_(desk), form_(form), frame_(FrameFor(form.BorderStyle)) {
+    forms_page_window_new(id_, form.Caption().c_str(), form.BorderStyle == bsSizeable,
+                          static_cast<int>(ShownBorderIcons(form.BorderStyle, form.BorderIcons)),
+                          form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight(), frame_.left, frame_.top,
+                          Css(desk.ResolveColor(form.Color)));
+    FontChanged();
+    windows[id_] = this;
+    // Shapes have no element of their own until the window draws them.
+    for (const TShape* shape : form.Shapes()) Draw(*shape);
+  }
+  ~NativeWindow() override {
+    windows.erase(id_);
+    forms_page_window_free(id_);
+  }
+
+  // --- WindowPeer ---
+  void SetCaption(const std::string& utf8) override { forms_page_window_caption(id_, utf8.c_str()); }
+  void SetPosition(Integer left, Integer top) override { forms_page_window_place(id_, left, top); }
+  void SetClientSize(Integer width, Integer height) override { forms_page_window_size(id_, width, height); }
+  void SetVisible(bool v) override { forms_page_window_visible(id_, v); }
+  void FontChanged() override {
+    const TFont& f = form_.Font;
+    forms_page_window_font(id_, f.Name.c_str(), FontPixels(f), f.Bold, f.Italic, Css(desk_.ResolveColor(f.Color)));
+  }
+  void InvalidateShape(const TRect&, const std::string& name) override {
+    for (const TShape* shape : form_.Shapes()) {
+      if (shape->Name == name) Draw(*shape);
+    }
+  }
+  FrameExtents Frame() const override { return frame_; }
+  std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
+    return std::make_unique<NativeButton>(desk_, id_, button);
+  }
+
+  // --- From the page, in client coordinates ---
+  void PointerAt(int x, int y, TShiftState shift) {
+    if (pointer_.MovedTo(x, y)) form_.MouseMove(shift, x, y);
+  }
+  void PointerLeft() { pointer_.Left(); }
+  bool KeyDown(Key key, TShiftState shift) { return form_.KeyDown(key, shift); }
+  void Moved(int left, int top) { form_.NativeMoved(left, top); }
+  void Resized(int clientWidth, int clientHeight) { form_.NativeResized(clientWidth, clientHeight); }
+  void CloseRequested() { form_.CloseRequested(); }
+
+ private:
+  void Draw(const TShape& shape) {
+    const TRect box = shape.FigureRect();
+    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
+    const TPen& pen = *shape.Pen();
+    const TBrush& brush = *shape.Brush();
+    forms_page_shape(id_, shape.Name.c_str(), ellipse, box.Left, box.Top, box.Width, box.Height, pen.Width(),
+                     pen.Style() == psSolid ? Css(desk_.ResolveColor(pen.Color())) : -1,
+                     brush.Style() == bsSolid ? Css(desk_.ResolveColor(brush.Color())) : -1, shape.Visible());
+  }
+
+  int id_;
+  Backend& desk_;
+  TForm& form_;
+  FrameExtents frame_;
+  PointerPlace pointer_;
+};
+
+class Timer final : public TimerPeer {
+ public:
+  Timer(Integer intervalMs, std::function<void()> tick) : id_(++lastId), tick_(std::move(tick)) {
+    timers[id_] = this;
+    forms_page_timer_start(id_, intervalMs);
+  }
+  ~Timer() override {
+    timers.erase(id_);
+    forms_page_timer_stop(id_);
+  }
+  // The tick may destroy this timer.
+  void Tick() { tick_(); }
+
+ private:
+  int id_;
+  std::function<void()> tick_;
+};
+
+}  // namespace
+
+FrameExtents FrameFor(TFormBorderStyle style) {
+  constexpr Integer kCaption = 18;
+  switch (style) {
+    case bsNone: return {};
+    case bsSizeable: return {4, 4, 4 + kCaption, 4};
+    case bsSingle:
+    case bsDialog: break;
+  }
+  return {3, 3, 3 + kCaption, 3};
+}
+
+Desktop::Desktop() = default;
+Desktop::~Desktop() = default;
+
+std::unique_ptr<WindowPeer> Desktop::MakeWindow(TForm& form) { return std::make_unique<NativeWindow>(*this, form); }
+
+std::unique_ptr<TimerPeer> Desktop::StartTimer(Integer intervalMs, std::function<void()> tick) {
+  return std::make_unique<Timer>(intervalMs, std::move(tick));
+}
+
+void Desktop::Run(TApplication& app) {
+  while (!app.Terminated()) forms_page_wait();
+}
+
+void Desktop::Quit() { forms_page_wake(); }
+
+std::optional<std::string_view> Desktop::ResourceData(std::string_view name) const {
+  return FindEmbeddedResource(name);
+}
+
+void Desktop::ShowError(const std::string& title, const std::string& message) {
+  forms_page_error(title.c_str(), message.c_str());
+}
+
+void Desktop::Ended(int status) { forms_page_ended(status); }
+
+}  // namespace forms::web
+
+// What the page reports, by the ids the backend gave its elements. An id that no longer names
+// anything (a window already destroyed) is ignored.
+using namespace forms::web;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void forms_web_pointer(int window, int x, int y, int shift) {
+  if (auto* w = Find(windows, window)) w->PointerAt(x, y, static_cast<forms::TShiftState>(shift));
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_pointer_left(int window) {
+  if (auto* w = Find(windows, window)) w->PointerLeft();
+}
+
+// key: 0 Tab, 1 Space, 2 Enter. Returns whether the layer used the key.
+EMSCRIPTEN_KEEPALIVE int forms_web_key(int window, int key, int shift) {
+  static constexpr forms::Key kKeys[] = {forms::Key::Tab, forms::Key::Space, forms::Key::Enter};
+  auto* w = Find(windows, window);
+  if (!w || key < 0 || key > 2) return 0;
+  return w->KeyDown(kKeys[key], static_cast<forms::TShiftState>(shift));
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_moved(int window, int left, int top) {
+  if (auto* w = Find(windows, window)) w->Moved(left, top);
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_resized(int window, int clientWidth, int clientHeight) {
+  if (auto* w = Find(windows, window)) w->Resized(clientWidth, clientHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_close(int window) {
+  if (auto* w = Find(windows, window)) w->CloseRequested();
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_click(int button) {
+  if (auto* b = Find(buttons, button)) b->Clicked();
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_focus(int button) {
+  if (auto* b = Find(buttons, button)) b->Focused();
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_tick(int timer) {
+  if (auto* t = Find(timers, timer)) t->Tick();
+}
+}

@@ -1,0 +1,388 @@
+// The browser scenarios, one table run in every browser (browsers.test.js). Each row opens a
+// page and acts as a user would; t is the page under test with its helpers (see the runner).
+'use strict';
+
+const assert = require('node:assert/strict');
+const { CELLS, Generator, jump, visiblePart, contains } = require('./programs.js');
+const sharpness = require('./sharpness.js');
+
+const TUMBRIK_ENDINGS = [
+  ['"Выход" clicked', async (t, w) => t.clickButton(w, 'Выход')],
+  ['Enter on the default button', async (t) => t.page.keyboard.press('Enter')],
+  ['the close box', async (t, w) => t.clickTitleButton(w, 'Close')],
+];
+
+const LORVANE_ENDINGS = [
+  ['Space on the focused button', async (t) => t.page.keyboard.press(' ')],
+  ['Enter on the focused button', async (t) => t.page.keyboard.press('Enter')],
+];
+
+const BUTTON_AT_96 = { left: 198, top: 115, width: 60, height: 20 };
+
+// Points at Lorvane_1's button again and again, at the middle of what is seen of it, and checks
+// every jump against the generator. Stops after maxSteps, when too little of the button shows,
+// or (if asked) when a jump leaves the button under the pointer.
+async function chase(t, generator, maxSteps, stopWhenCaught) {
+  let w = await t.window('MainForm');
+  const outerWidth = w.width, outerHeight = w.height;
+  let button = w.buttons[0];
+  const result = { steps: 0, caught: false, clampedBeyondClient: false, x: -1, y: -1 };
+  for (; result.steps < maxSteps; ++result.steps) {
+    const seen = visiblePart(button, w.client.width, w.client.height);
+    if (seen.width < 4 || seen.height < 4) break;
+    let x = seen.left + Math.floor(seen.width / 2);
+    const y = seen.top + Math.floor(seen.height / 2);
+    if (x === result.x && y === result.y) ++x;  // the pointer has to move to be noticed
+    result.x = x;
+    result.y = y;
+    await t.moveTo(w, x, y);
+    const next = jump(button, generator.next(4), outerWidth, outerHeight);
+    if (next.left + next.width > w.client.width || next.top + next.height > w.client.height) {
+      result.clampedBeyondClient = true;
+    }
+    const shown = await t.waitFor(async () => {
+      const b = (await t.window('MainForm')).buttons[0];
+      return b.left === next.left && b.top === next.top ? b : null;
+    });
+    const now = (await t.window('MainForm')).buttons[0];
+    assert.ok(shown, `jump ${result.steps + 1}: the button is at ${now.left},${now.top}, expected ${next.left},${next.top}`);
+    button = next;
+    w = await t.window('MainForm');
+    if (stopWhenCaught && contains(next, x, y)) {
+      result.caught = true;
+      ++result.steps;
+      break;
+    }
+  }
+  return result;
+}
+
+async function startLorvane(t) {
+  const w = await t.open('/Lorvane_1.html', 'MainForm');
+  assert.deepEqual(pick(w.buttons[0]), BUTTON_AT_96);
+  return w;
+}
+
+function pick(b) {
+  return { left: b.left, top: b.top, width: b.width, height: b.height };
+}
+
+const scenarios = [
+  {
+    name: 'Tumbrik: its window where the layout puts it, at 96 dpi, the traffic light never shown',
+    async run(t) {
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      assert.deepEqual([w.left, w.top], [155, 107], 'the frame at Left, Top');
+      assert.deepEqual([w.client.width, w.client.height], [300, 200]);
+      assert.deepEqual([w.client.left - w.left, w.client.top - w.top], [3, 21], 'a fixed frame and the title bar');
+      assert.deepEqual([w.width, w.height], [306, 224], 'the outer size includes the frame');
+      assert.deepEqual(w.icons, ['Minimise', 'Maximise', 'Close']);
+      assert.equal(await t.page.$$eval('#desktop > .window[aria-label="Form1"] .grip', (g) => g.length), 0,
+                   'a fixed frame has no handles');
+      const exit = w.buttons.find((b) => b.caption === 'Выход');
+      assert.deepEqual(pick(exit), { left: 110, top: 160, width: 80, height: 30 });
+      assert.ok(exit.focused, 'the focus starts on "Выход"');
+      assert.ok(exit.captionFits, 'the caption is cut off');
+      const light = await t.window('Светофор');
+      assert.ok(light && !light.shown, 'the traffic-light window exists and stays hidden');
+      for (let i = 0; i < 10; ++i) {
+        await t.sleep(100);
+        assert.ok(!(await t.window('Светофор')).shown);
+      }
+    },
+  },
+  {
+    name: 'Tumbrik: the button jumps from cell to cell of the grid and never covers "Выход"',
+    async run(t) {
+      await t.open('/Tumbrik.html', 'Form1');
+      const seen = new Set();
+      const end = Date.now() + 4000;
+      while (Date.now() < end) {
+        const b = (await t.window('Form1')).buttons[0];
+        if (b.shown) {
+          assert.ok(CELLS.some((c) => c.left === b.left && c.top === b.top), `${b.left},${b.top} is no cell`);
+          assert.ok(b.top + b.height <= 160, 'the lowest row ends above "Выход"');
+          seen.add(`${b.left},${b.top}`);
+        }
+        await t.sleep(50);
+      }
+      assert.ok(seen.size >= 3, `the button visited ${seen.size} cells in 4 s`);
+    },
+  },
+  {
+    name: 'Tumbrik: caught, the button reads "Готово!", greys out, stays, and no timer runs',
+    async run(t) {
+      let w = await t.open('/Tumbrik.html', 'Form1');
+      let caught = null;
+      for (let attempt = 0; attempt < 20 && !caught; ++attempt) {
+        const b = await t.waitFor(async () => {
+          const x = (await t.window('Form1')).buttons[0];
+          return x.shown ? x : null;
+        });
+        await t.page.mouse.click(w.client.left + b.left + b.width / 2, w.client.top + b.top + b.height / 2);
+        caught = await t.waitFor(async () => {
+          const x = (await t.window('Form1')).buttons[0];
+          return x.enabled ? null : x;
+        }, 700);
+      }
+      assert.ok(caught, 'the jumping button was never hit');
+      assert.equal(caught.caption, 'Готово!');
+      assert.ok(CELLS.some((c) => c.left === caught.left && c.top === caught.top));
+      assert.equal(await t.liveTimers(), 0, 'no timer runs once it is caught');
+      await t.sleep(1200);
+      w = await t.window('Form1');
+      assert.deepEqual(pick(w.buttons[0]), pick(caught), 'it stays where it was caught');
+      assert.equal(w.buttons[0].enabled, false);
+      await t.clickButton(w, 'Выход');
+      await t.ended(0);
+    },
+  },
+  ...TUMBRIK_ENDINGS.map(([how, act]) => ({
+    name: `Tumbrik: ${how} ends the program, and it starts again`,
+    async run(t) {
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      await act(t, w);
+      await t.ended(0);
+      assert.equal((await t.windows()).length, 0, 'every window is gone');
+      assert.equal(await t.liveTimers(), 0, 'no timer outlives the program');
+      await t.page.click('#restart');
+      const again = await t.waitForWindow('Form1');
+      assert.ok(again.shown);
+      assert.match((await t.taskbar()).status, /running/);
+    },
+  })),
+  {
+    name: 'Lorvane_1: the first moves from its start, the same on every start, and a click when caught ends it',
+    async run(t) {
+      let w = await startLorvane(t);
+      assert.deepEqual([w.client.width, w.client.height], [550, 352], '688 x 440 at 120 dpi is 550 x 352 at 96');
+      assert.deepEqual([w.width, w.height], [558, 378], 'a sizeable frame and the title bar');
+      assert.deepEqual([w.left, w.top], [192, 132]);
+      assert.deepEqual(w.icons, ['Minimise', 'Maximise', 'Close']);
+      assert.ok(w.buttons[0].captionFits, 'the caption is cut off');
+      const first = await chase(t, new Generator(), 6, false);
+      assert.equal(first.steps, 6);
+      // Ended from the keyboard and started again: the generator starts from 0 again.
+      await t.page.keyboard.press(' ');
+      await t.ended(0);
+      await t.page.click('#restart');
+      w = await t.waitForWindow('MainForm');
+      assert.deepEqual(pick(w.buttons[0]), BUTTON_AT_96);
+      const generator = new Generator();
+      let caught = { caught: false };
+      for (let round = 0; round < 3 && !caught.caught; ++round) caught = await chase(t, generator, 80, true);
+      assert.ok(caught.caught, 'the button never stayed under the pointer');
+      await t.page.mouse.down();
+      await t.page.mouse.up();
+      await t.ended(0);
+    },
+  },
+  {
+    name: 'Lorvane_1: every position the browser reports reaches the layer once, coalesced ones in order, a repeated one dropped',
+    async run(t) {
+      let w = await startLorvane(t);
+      // Narrowed so that a jump to the right is pulled back: the button stays under the
+      // pointer, where a position heard twice would draw twice.
+      await t.drag(w.left + w.width - 2, w.top + 100, 250 - 550, 0);
+      w = await t.window('MainForm');
+      assert.equal(w.client.width, 250);
+      const pointer = (positions) => t.page.evaluate((caption, positions) => {
+        const client = document.querySelector(`#desktop > .window[aria-label="${caption}"] .client`);
+        const box = client.getBoundingClientRect();
+        const events = positions.map(([x, y]) => new PointerEvent('pointermove', {
+          clientX: box.left + x, clientY: box.top + y, bubbles: true }));
+        const last = events[events.length - 1];
+        last.getCoalescedEvents = () => events;
+        client.dispatchEvent(last);
+      }, w.caption, positions);
+      const at = async () => {
+        const b = (await t.window('MainForm')).buttons[0];
+        return { left: b.left, top: b.top, width: b.width, height: b.height };
+      };
+      const g = new Generator();
+      const step = (b) => jump(b, g.next(4), w.width, w.height);
+      let expected = step(BUTTON_AT_96);
+      assert.ok(contains(expected, 228, 125), 'this run starts with a jump that leaves the button in place');
+      await pointer([[228, 125]]);
+      assert.deepEqual(await at(), expected);
+      await pointer([[228, 125]]);
+      await pointer([[228, 125], [228, 125]]);
+      assert.deepEqual(await at(), expected, 'the same position again is not heard');
+      // One event carrying two new positions: two draws, in order.
+      expected = step(expected);
+      assert.ok(contains(expected, 229, 125));
+      expected = step(expected);
+      await pointer([[229, 125], [230, 125]]);
+      assert.deepEqual(await at(), expected, 'both positions of the event were heard');
+    },
+  },
+  ...LORVANE_ENDINGS.map(([how, act]) => ({
+    name: `Lorvane_1: ${how} ends it`,
+    async run(t) {
+      await startLorvane(t);
+      await act(t);
+      await t.ended(0);
+    },
+  })),
+  {
+    name: 'Lorvane_1: resized by dragging its edge, the button keeps its place and is clamped to the new outer size',
+    async run(t) {
+      let w = await startLorvane(t);
+      await t.drag(w.left + w.width - 2, w.top + 100, 270 - 550, 0);       // the right edge
+      await t.drag(w.left + 100, w.top + w.height - 2, 0, 140 - 352);      // the bottom edge
+      w = await t.window('MainForm');
+      assert.deepEqual([w.client.width, w.client.height], [270, 140]);
+      assert.deepEqual([w.left, w.top], [192, 132], 'dragging the right and bottom edges moves nothing');
+      assert.deepEqual(pick(w.buttons[0]), BUTTON_AT_96, 'resizing moves no control');
+      const run = await chase(t, new Generator(), 12, false);
+      assert.ok(run.clampedBeyondClient, 'a jump ran into the frame, and the frame counts');
+      assert.match((await t.taskbar()).status, /running/);
+    },
+  },
+  {
+    name: 'Lorvane_1: the maximise box fills the page and restores; the title bar moves the window',
+    async run(t) {
+      let w = await startLorvane(t);
+      const desk = await t.page.$eval('#desktop', (d) => [d.clientWidth, d.clientHeight]);
+      await t.clickTitleButton(w, 'Maximise');
+      w = await t.window('MainForm');
+      assert.deepEqual([w.left, w.top, w.width, w.height], [0, 0, ...desk]);
+      await t.clickTitleButton(w, 'Restore');
+      w = await t.window('MainForm');
+      assert.deepEqual([w.left, w.top, w.width, w.height], [192, 132, 558, 378]);
+      await t.drag(w.left + 100, w.top + 10, 40, 30);
+      w = await t.window('MainForm');
+      assert.deepEqual([w.left, w.top, w.width, w.height], [232, 162, 558, 378]);
+    },
+  },
+  {
+    name: 'Tumbrik: minimised to the task bar the game runs on unseen, and comes back with its focus',
+    async run(t) {
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      await t.clickTitleButton(w, 'Minimise');
+      assert.equal((await t.window('Form1')).shown, false);
+      const cell = async () => {
+        const b = (await t.window('Form1')).buttons[0];
+        return `${b.left},${b.top},${b.shown}`;
+      };
+      const before = await cell();
+      assert.ok(await t.waitFor(async () => (await cell()) !== before, 3000), 'the timer stopped while minimised');
+      await t.page.click('#tasks .task-button');
+      const back = await t.window('Form1');
+      assert.ok(back.shown);
+      assert.deepEqual([back.left, back.top], [155, 107]);
+      assert.ok(back.buttons.find((b) => b.caption === 'Выход').focused);
+      assert.equal(await t.page.$$eval('#tasks .task-button', (b) => b.length), 0);
+    },
+  },
+  {
+    name: 'Tab and Shift+Tab move the focus through the tab stops; Alt+F4 is left to the browser',
+    async run(t) {
+      let w = await t.open('/tests/error_report.html', 'Errors');
+      const focused = async () => (await t.window('Errors')).buttons.find((b) => b.focused)?.caption;
+      assert.equal(await focused(), 'Throw');
+      await t.page.keyboard.press('Tab');
+      assert.equal(await focused(), 'Close');
+      await t.page.keyboard.press('Tab');
+      assert.equal(await focused(), 'Throw', 'the ticker is no tab stop');
+      await t.page.keyboard.down('Shift');
+      await t.page.keyboard.press('Tab');
+      await t.page.keyboard.up('Shift');
+      assert.equal(await focused(), 'Close');
+      const prevented = await t.page.evaluate(() => {
+        const e = new KeyboardEvent('keydown', { key: 'F4', altKey: true, bubbles: true, cancelable: true });
+        document.activeElement.dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+      assert.equal(prevented, false);
+      w = await t.window('Errors');
+      assert.ok(w.shown);
+      await t.page.keyboard.press('Enter');
+      await t.ended(0);
+    },
+  },
+  {
+    name: 'An exception in a handler: a classic message box and the console, and the program runs on',
+    async run(t) {
+      const w = await t.open('/tests/error_report.html', 'Errors');
+      const message = 'The handler failed on purpose: nothing was changed.';
+      await t.clickButton(w, 'Throw');
+      const box = await t.waitFor(() => t.messageBox());
+      assert.ok(box, 'no message box');
+      assert.equal(box.title, 'error_report', 'the title is the program\'s name');
+      assert.equal(box.text, message);
+      assert.ok(t.console.some((m) => m.type === 'error' && m.text.includes(message)), 'the console has it');
+      // The program runs on: the ticker moves while the box is up.
+      const ticker = async () => (await t.window('Errors')).buttons.find((b) => b.caption === '').left;
+      const before = await ticker();
+      assert.ok(await t.waitFor(async () => (await ticker()) !== before, 2000), 'the timer stopped');
+      // The box is modal: a click on the program's window does not reach it.
+      await t.clickButton(w, 'Close');
+      assert.match((await t.taskbar()).status, /running/);
+      await t.page.keyboard.press('Enter');
+      assert.equal(await t.messageBox(), null);
+      await t.clickButton(w, 'Close');
+      await t.ended(0);
+    },
+  },
+  {
+    name: 'A layout that cannot be built is reported in a message box and the program ends',
+    async run(t) {
+      await t.page.goto(t.origin + '/tests/bad_layout.html');
+      const box = await t.waitFor(() => t.messageBox());
+      assert.ok(box, 'no message box');
+      assert.match(box.text, /^bad_layout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp/);
+      assert.ok(t.console.some((m) => m.type === 'error' && m.text.includes('cannot create a window')));
+      const bar = await t.taskbar();
+      assert.match(bar.status, /ended with an error/);
+      assert.ok(bar.restart);
+      assert.equal((await t.windows()).length, 0);
+    },
+  },
+  {
+    name: 'The traffic light: the lamp under the pointer is filled, the others outlined',
+    async run(t) {
+      const w = await t.open('/tests/traffic_light.html', 'Светофор');
+      const fills = () => t.page.$$eval('#desktop .window[aria-label="Светофор"] .shapes ellipse',
+                                        (es) => es.map((e) => e.getAttribute('fill')));
+      const cases = [
+        [55, 38, ['#ff0000', 'none', 'none']],
+        [85, 38, ['none', 'none', 'none']],   // on the circle: outside
+        [84, 38, ['#ff0000', 'none', 'none']],
+        [55, 78, ['none', 'none', 'none']],   // between two lamps
+        [55, 118, ['none', '#ffff00', 'none']],
+        [55, 198, ['none', 'none', '#00ff00']],
+      ];
+      for (const [x, y, expected] of cases) {
+        await t.moveTo(w, x, y);
+        assert.ok(await t.waitFor(async () => JSON.stringify(await fills()) === JSON.stringify(expected), 2000),
+                  `at ${x},${y}: ${JSON.stringify(await fills())}`);
+      }
+    },
+  },
+  {
+    name: 'Sharp at devicePixelRatio 2: bevels in whole device pixels, text and circles drawn at full resolution',
+    async run(t) {
+      await t.page.setViewport({ width: 1024, height: 700, deviceScaleFactor: 2 });
+      const w = await t.open('/tests/traffic_light.html', 'Светофор');
+      await t.moveTo(w, 55, 38);
+      await t.sleep(100);
+      const lamp = sharpness.decode(await t.page.screenshot({ clip: { x: w.client.left + 25, y: w.client.top + 8, width: 61, height: 61 } }));
+      assert.equal(lamp.width, 122, 'the screenshot is at two device pixels per CSS pixel');
+      assert.ok(sharpness.drawnAtFullResolution(lamp), 'the circle is an upscaled picture');
+      await t.page.goto(t.origin + '/Tumbrik.html');
+      const form = await t.waitForWindow('Form1');
+      const exit = form.buttons.find((b) => b.caption === 'Выход');
+      await t.page.mouse.move(0, 690);  // away from the button
+      const shot = sharpness.decode(await t.page.screenshot({
+        clip: { x: form.client.left + exit.left, y: form.client.top + exit.top, width: exit.width, height: exit.height } }));
+      // The focused default button's bevel, from its bottom edge up: the frame, the dark and
+      // the shadow line, one CSS pixel each.
+      assert.deepEqual(sharpness.runsFromBottom(shot, 6), [['000000', 2], ['404040', 2], ['808080', 2]]);
+      assert.ok(sharpness.drawnAtFullResolution(sharpness.crop(shot, 8, 8, shot.width - 16, shot.height - 16)),
+                'the caption is an upscaled picture');
+    },
+  },
+];
+
+module.exports = { scenarios };
