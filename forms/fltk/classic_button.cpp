@@ -38,6 +38,12 @@ int ClassicButton::handle(int event) {
     case FL_KEYBOARD:
       // The window applies the keyboard rules (Space, Enter, Tab).
       return 0;
+    case FL_RELEASE:
+      // A click needs the release over the button where it is now. FLTK follows the pointer
+      // only as it moves: a button that moved away from a pointer held still (a timer moved
+      // it) would still count as held under it.
+      if (value() && !Fl::event_inside(this)) value(0);
+      break;
   }
   return Fl_Button::handle(event);
 }
@@ -75,7 +81,8 @@ void ClassicButton::draw() {
   const int pad = inset + 2;
   const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
   const Fl_Fontsize own = labelsize();
-  labelsize(FittingSize(cw));
+  // The caption fits inside the focus rectangle, with a pixel to spare on either side.
+  labelsize(FittingSize(W - 2 * (kFocusInset + 2)));
   if (active_r()) {
     draw_label(cx, cy, cw, ch);
   } else {
@@ -91,7 +98,7 @@ void ClassicButton::draw() {
     clear_active();
   }
   labelsize(own);
-  if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
+  if (Fl::focus() == this) DrawFocusRect(X + kFocusInset, Y + kFocusInset, W - 2 * kFocusInset, H - 2 * kFocusInset);
 }
 
 Fl_Fontsize ClassicButton::FittingSize(int available) {

@@ -37,6 +37,8 @@ class ClassicButton : public Fl_Button {
   // caption, its font or the room for it changes: a button is redrawn at every move.
   Fl_Fontsize FittingSize(int available);
 
+  static constexpr int kFocusInset = 4;  // from the button's edge to the focus rectangle
+
   // Every other pixel of the outline, as the classic focus rectangle.
   static void DrawFocusRect(int X, int Y, int W, int H);
 
