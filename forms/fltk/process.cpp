@@ -91,12 +91,24 @@ std::string Quoted(std::string_view value) {
 
 bool inBufferTrial = false;
 bool bufferRefused = false;
+int doubleBufferOpcode = -1;  // the double-buffer extension's requests
+int badPictureCode = -1;      // the render extension's error for a picture whose drawable is gone
+
+// Errors that a back buffer the server could not keep brings: the buffer's own requests (made,
+// dropped, swapped), and drawing into it (or through a picture of it) once the server has dropped
+// it, which happens when the window outgrows the room for one before it is painted again.
+bool FromALostBuffer(const XErrorEvent& e) {
+  return e.request_code == doubleBufferOpcode || e.request_code == X_CreatePixmap ||
+         e.request_code == X_FreePixmap || e.error_code == BadDrawable || e.error_code == BadPixmap ||
+         e.error_code == badPictureCode;
+}
 
 int OnXError(Display* display, XErrorEvent* e) {
   if (inBufferTrial) {
     bufferRefused = true;
     return 0;
   }
+  if (FromALostBuffer(*e)) return 0;  // the next paint after the size changes makes a new one
   char text[128] = "";
   XGetErrorText(display, e->error_code, text, sizeof text);
   const std::string line =
@@ -131,7 +143,11 @@ bool OpenDisplay(const std::string& title) {
   programTitle = title;
   lostServerLine = title + ": lost the connection to the X display " + Quoted(DisplayString(display)) + "\n";
   XSetIOErrorHandler(&OnXIOError);  // after FLTK's own, which would exit through its fatal-error path
-  XSetErrorHandler(&OnXError);      // in place of Xlib's, which exits
+  int event = 0, error = 0;
+  if (!XQueryExtension(display, "DOUBLE-BUFFER", &doubleBufferOpcode, &event, &error)) doubleBufferOpcode = -1;
+  int renderOpcode = 0;
+  if (XQueryExtension(display, "RENDER", &renderOpcode, &event, &error)) badPictureCode = error + 1;
+  XSetErrorHandler(&OnXError);  // in place of Xlib's, which exits
   // Writing to a server that has gone raises SIGPIPE; ignored, the write fails and Xlib reports
   // the lost connection as above.
   std::signal(SIGPIPE, SIG_IGN);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -112,17 +113,20 @@ INSTANTIATE_TEST_SUITE_P(Programs, WithoutFonts, ::testing::Values(kTumbrik, kLo
 
 // ---- Closed standard streams, and stray bytes ----
 
-// Writes a byte into every pipe the program holds beyond its standard streams, as a stray
-// writer could; returns how many took one.
-int WriteIntoPipesOf(pid_t pid) {
-  int written = 0;
+// Writes a byte into each pipe the program holds both ends of (its own, such as the one its
+// signal handler wakes the loop with), as a stray writer could; returns how many took one.
+int WriteIntoOwnPipesOf(pid_t pid) {
+  std::map<std::string, std::vector<std::filesystem::path>> ends;
   const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
   for (const auto& entry : std::filesystem::directory_iterator(fds)) {
-    const int fd = std::stoi(entry.path().filename().string());
     std::error_code error;
-    const auto target = std::filesystem::read_symlink(entry.path(), error);
-    if (fd <= 2 || error || target.string().rfind("pipe:", 0) != 0) continue;
-    const int opened = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind("pipe:", 0) == 0) ends[target].push_back(entry.path());
+  }
+  int written = 0;
+  for (const auto& [pipe, paths] : ends) {
+    if (paths.size() < 2) continue;
+    const int opened = open(paths.front().c_str(), O_WRONLY | O_NONBLOCK);
     if (opened < 0) continue;
     written += write(opened, "x", 1) == 1;
     close(opened);
@@ -154,7 +158,7 @@ TEST_P(Streamless, ShowsItsWindowRunsOnAndStillEndsOnASignal) {
   ASSERT_TRUE(w) << "ended with " << program.WaitExit(0ms).value_or(-1);
   ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 0, 250, 150}).has_value(); }));
   if (c.strayBytes) {
-    EXPECT_GT(WriteIntoPipesOf(program.Pid()), 0);
+    EXPECT_GT(WriteIntoOwnPipesOf(program.Pid()), 0);
   }
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(program.Running()) << "ended with " << program.WaitExit(0ms).value_or(-1);
