@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "core/caption.h"
+
 namespace forms::fltk {
 
 ClassicButton::ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
@@ -81,8 +83,7 @@ void ClassicButton::draw() {
   const int pad = inset + 2;
   const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
   const Fl_Fontsize own = labelsize();
-  // The caption fits inside the focus rectangle, with a pixel to spare on either side.
-  labelsize(FittingSize(W - 2 * (kFocusInset + 2)));
+  labelsize(FittingSize());
   if (active_r()) {
     draw_label(cx, cy, cw, ch);
   } else {
@@ -101,21 +102,20 @@ void ClassicButton::draw() {
   if (Fl::focus() == this) DrawFocusRect(X + kFocusInset, Y + kFocusInset, W - 2 * kFocusInset, H - 2 * kFocusInset);
 }
 
-Fl_Fontsize ClassicButton::FittingSize(int available) {
+Fl_Fontsize ClassicButton::FittingSize() {
   const Fl_Fontsize own = labelsize();
   const char* caption = label() ? label() : "";
-  if (fit_.own == own && fit_.font == labelfont() && fit_.available == available && fit_.caption == caption) {
+  if (fit_.own == own && fit_.font == labelfont() && fit_.width == w() && fit_.caption == caption) {
     return fit_.size;
   }
-  Fl_Fontsize size = own;
-  for (; size > (own * 3 + 3) / 4; --size) {
-    labelsize(size);
+  const auto size = static_cast<Fl_Fontsize>(forms::CaptionSize(own, forms::CaptionRoom(w()), [&](forms::Integer at) {
+    labelsize(static_cast<Fl_Fontsize>(at));
     int width = 0, height = 0;  // a width of 0: measured on one line
     measure_label(width, height);
-    if (width <= available) break;
-  }
+    return static_cast<forms::Integer>(width);
+  }));
   labelsize(own);
-  fit_ = {caption, labelfont(), own, size, available};
+  fit_ = {caption, labelfont(), own, size, w()};
   return size;
 }
 
