@@ -411,24 +411,23 @@ def test_runaway_caption_fits_its_button(desk, bin_dir):
             desk.set_dpi(dpi)
             prog, window = start_lorvane(desk, bin_dir)
             try:
-                box = []
+                seen = []
 
-                def button():
+                def captioned():
                     img = desk.shot(window)
                     b = img.bounds()
-                    if b and b[2] - b[0] > 40 and b[3] - b[1] > 15:
-                        box[:] = [img, b]
-                        return True
-                    return False
+                    if not b or b[2] - b[0] < 40 or b[3] - b[1] < 15:
+                        return False
+                    left, top, right, bottom = b
+                    # Inside the focus rectangle, which lies three or four pixels in.
+                    inner = (left + 5, top + 5, right - 5, bottom - 5)
+                    face = img.at(left + (right - left) // 2, top + 2)
+                    ink = img.bounds(inner, background=face, tolerance=60)
+                    seen[:] = [b, inner, ink]
+                    return ink is not None
 
-                wait_for("the runaway button at %d dpi" % dpi, button, timeout=30)
-                img, (left, top, right, bottom) = box
-                # Inside the focus rectangle, which lies three or four pixels in.
-                inner = (left + 5, top + 5, right - 5, bottom - 5)
-                face = img.at(left + (right - left) // 2, top + 4)
-                ink = img.bounds(inner, background=face, tolerance=60)
-                if not ink:
-                    raise TestFailure("no caption on the button at %d dpi" % dpi)
+                wait_for("the runaway button's caption at %d dpi" % dpi, captioned, timeout=30)
+                (left, top, right, bottom), inner, ink = seen
                 if ink[0] <= inner[0] or ink[2] >= inner[2]:
                     raise TestFailure("the caption at %d dpi runs from %d to %d in a button from %d to %d: cut"
                                       % (dpi, ink[0], ink[2], left, right))
