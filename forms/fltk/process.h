@@ -15,7 +15,8 @@ void OpenStandardStreams();
 // Connects to the X server that DISPLAY names. When there is none, writes one line naming
 // DISPLAY to stderr and returns false. Once connected, losing the server ends the process with
 // one line on stderr and status 1 (title starts both lines). An error from one of the
-// program's own requests does not end it: it is written as a line, and the program runs on.
+// program's own requests does not end it: it is written as a line (those a back buffer the server
+// could not keep brings are not), and the program runs on.
 bool OpenDisplay(const std::string& title);
 
 // A window painting into a back buffer just made. The server may refuse the buffer (no room for

@@ -7,6 +7,7 @@
 // heard of. With a button pressed FLTK's path is the only one: a pressed button keeps the pointer
 // and reports the drag itself (Desktop::Button::handle, button.cpp). A LeaveNotify (raw, since
 // FLTK may hold its FL_LEAVE back) forgets the last place.
+
 // The window's native record (Fl_X) is needed to drop a back buffer the server refused.
 #define FL_INTERNALS
 #include <FL/Fl.H>
