@@ -107,8 +107,11 @@ TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorn
   }
 
   session_->Maximise(window_, true);
-  ASSERT_TRUE(WaitUntil([&] { return Client().w > 600 && Client().h > 400; }))
-      << "maximised to " << ToString(Client());
+  // Maximised: far larger, and moved to fill the screen (1024 x 768), frame and all.
+  ASSERT_TRUE(WaitUntil([&] {
+    const Rect c = Client();
+    return c.w > 600 && c.h > 400 && c.x >= 0 && c.y >= 0 && c.x + c.w <= 1024 && c.y + c.h <= 768;
+  })) << "maximised to " << ToString(Client());
   // The controls keep their pixel places: the exit button, and the jumping button on its grid.
   EXPECT_TRUE(WaitUntil([&] { return Look().InkBounds({0, 150, 600, 200}, kFace) == kExitButton; }));
   std::set<int> cells;
