@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "core/caption.h"
+
 namespace forms::fltk {
 
 ClassicButton::ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
@@ -38,6 +40,12 @@ int ClassicButton::handle(int event) {
     case FL_KEYBOARD:
       // The window applies the keyboard rules (Space, Enter, Tab).
       return 0;
+    case FL_RELEASE:
+      // A click needs the release over the button where it is now. FLTK follows the pointer
+      // only as it moves: a button that moved away from a pointer held still (a timer moved
+      // it) would still count as held under it.
+      if (value() && !Fl::event_inside(this)) value(0);
+      break;
   }
   return Fl_Button::handle(event);
 }
@@ -75,7 +83,7 @@ void ClassicButton::draw() {
   const int pad = inset + 2;
   const int cx = X + pad + shift, cy = Y + pad + shift, cw = W - 2 * pad, ch = H - 2 * pad;
   const Fl_Fontsize own = labelsize();
-  labelsize(FittingSize(cw));
+  labelsize(FittingSize());
   if (active_r()) {
     draw_label(cx, cy, cw, ch);
   } else {
@@ -91,24 +99,23 @@ void ClassicButton::draw() {
     clear_active();
   }
   labelsize(own);
-  if (Fl::focus() == this) DrawFocusRect(X + 4, Y + 4, W - 8, H - 8);
+  if (Fl::focus() == this) DrawFocusRect(X + kFocusInset, Y + kFocusInset, W - 2 * kFocusInset, H - 2 * kFocusInset);
 }
 
-Fl_Fontsize ClassicButton::FittingSize(int available) {
+Fl_Fontsize ClassicButton::FittingSize() {
   const Fl_Fontsize own = labelsize();
   const char* caption = label() ? label() : "";
-  if (fit_.own == own && fit_.font == labelfont() && fit_.available == available && fit_.caption == caption) {
+  if (fit_.own == own && fit_.font == labelfont() && fit_.width == w() && fit_.caption == caption) {
     return fit_.size;
   }
-  Fl_Fontsize size = own;
-  for (; size > (own * 3 + 3) / 4; --size) {
-    labelsize(size);
+  const auto size = static_cast<Fl_Fontsize>(forms::CaptionSize(own, forms::CaptionRoom(w()), [&](forms::Integer at) {
+    labelsize(static_cast<Fl_Fontsize>(at));
     int width = 0, height = 0;  // a width of 0: measured on one line
     measure_label(width, height);
-    if (width <= available) break;
-  }
+    return static_cast<forms::Integer>(width);
+  }));
   labelsize(own);
-  fit_ = {caption, labelfont(), own, size, available};
+  fit_ = {caption, labelfont(), own, size, w()};
   return size;
 }
 

@@ -31,11 +31,11 @@ class ClassicButton : public Fl_Button {
   virtual void FocusGained() {}
 
  private:
-  // The layout's font is a narrow bitmap face, and the face standing in for it runs wider: a
-  // caption that would not fit between the bevels is drawn a size smaller, down to three
-  // quarters of its own size, rather than cut off at both ends. Measured again only when the
-  // caption, its font or the room for it changes: a button is redrawn at every move.
-  Fl_Fontsize FittingSize(int available);
+  // The size the caption is drawn at (forms::CaptionSize). Measured again only when the
+  // caption, its font or the button's width changes: a button is redrawn at every move.
+  Fl_Fontsize FittingSize();
+
+  static constexpr int kFocusInset = 4;  // from the button's edge to the focus rectangle
 
   // Every other pixel of the outline, as the classic focus rectangle.
   static void DrawFocusRect(int X, int Y, int W, int H);
@@ -46,7 +46,7 @@ class ClassicButton : public Fl_Button {
     std::string caption;
     Fl_Font font = -1;
     Fl_Fontsize own = 0, size = 0;
-    int available = -1;
+    int width = -1;
   } fit_;
 };
 

@@ -3,9 +3,16 @@
 
 #include <FL/Enumerations.H>
 
+#include <string>
+
 #include "core/form.h"
 
 namespace forms::fltk {
+
+// True when fontconfig lists at least one font. Otherwise writes one line to stderr, starting
+// with title, that says what is missing and what to install or set, and returns false: FLTK
+// would end the program itself at the first caption with a message of its own.
+bool FontsInstalled(const std::string& title);
 
 // The classic interface font is narrow: the condensed sans face fits captions in the buttons
 // that were sized for it (fontconfig falls back to the plain face where it is missing).

@@ -1,9 +1,13 @@
 // The process entry point of a program built on the Linux desktop backend.
 #include "fltk/desktop.h"
+#include "fltk/font.h"
+#include "fltk/process.h"
 
 int main(int argc, char** argv) {
+  forms::fltk::OpenStandardStreams();
   const char* path = argc > 0 ? argv[0] : "";
-  if (!forms::fltk::OpenDisplay(forms::TitleFromProgramPath(path))) return 1;
+  const std::string title = forms::TitleFromProgramPath(path);
+  if (!forms::fltk::OpenDisplay(title) || !forms::fltk::FontsInstalled(title)) return 1;
   forms::fltk::Desktop desktop;
   const int code = forms::Start(desktop, path, ProgramMain);
   // Closed on SIGTERM or SIGINT: the windows are gone, and the status tells why, as a shell's does.

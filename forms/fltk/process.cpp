@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xproto.h>
 #include <X11/Xresource.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/application.h"
 
@@ -47,6 +49,7 @@ void OnSignalPipe(int fd, void*) {
   char bytes[64];
   while (read(fd, bytes, sizeof bytes) > 0) {
   }
+  if (!caughtSignal) return;  // a byte no signal wrote
   if (Application) Application->Terminate();
   // A message box runs a loop of its own: it goes, so that the program's loop sees the end.
   if (Fl_Window* modal = Fl::modal()) modal->hide();
@@ -54,6 +57,65 @@ void OnSignalPipe(int fd, void*) {
 
 // The line written when the X server goes away, made while it is still there.
 std::string lostServerLine;
+std::string programTitle;  // as the program's messages start
+
+// A value from outside (DISPLAY) as it is shown in a message: quoted, on one line, with control
+// characters, quotes and backslashes escaped, so that it can neither break the line nor reach
+// the terminal raw.
+std::string Quoted(std::string_view value) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    char code[8];
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      out += code;
+    } else if (c == 0xC2 && i + 1 < value.size() && static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(value[i + 1]) < 0xA0) {
+      // The C1 controls, U+0080 to U+009F, in UTF-8.
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(value[++i]));
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
+
+bool inBufferTrial = false;
+bool bufferRefused = false;
+int doubleBufferOpcode = -1;  // the double-buffer extension's requests
+int badPictureCode = -1;      // the render extension's error for a picture whose drawable is gone
+
+// Errors that a back buffer the server could not keep brings: the buffer's own requests (made,
+// dropped, swapped), and drawing into it (or through a picture of it) once the server has dropped
+// it, which happens when the window outgrows the room for one before it is painted again.
+bool FromALostBuffer(const XErrorEvent& e) {
+  return e.request_code == doubleBufferOpcode || e.request_code == X_CreatePixmap ||
+         e.request_code == X_FreePixmap || e.error_code == BadDrawable || e.error_code == BadPixmap ||
+         e.error_code == badPictureCode;
+}
+
+int OnXError(Display* display, XErrorEvent* e) {
+  if (inBufferTrial) {
+    bufferRefused = true;
+    return 0;
+  }
+  if (FromALostBuffer(*e)) return 0;  // the next paint after the size changes makes a new one
+  char text[128] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  const std::string line =
+      programTitle + ": the X server refused a request (" + text + ", request " + std::to_string(e->request_code) + ")\n";
+  std::fputs(line.c_str(), stderr);
+  return 0;
+}
 
 int OnXIOError(Display*) {
   // Xlib cannot go on after this; destructors would only talk to the dead server again.
@@ -68,7 +130,7 @@ bool OpenDisplay(const std::string& title) {
   const char* name = std::getenv("DISPLAY");
   Display* display = name && *name ? XOpenDisplay(name) : nullptr;
   if (!display) {
-    const std::string which = name && *name ? std::string(" \"") + name + "\"" : ": DISPLAY is not set";
+    const std::string which = name && *name ? " " + Quoted(name) : ": DISPLAY is not set";
     std::fprintf(stderr, "%s: cannot open the X display%s; set DISPLAY to a running X server\n",
                  title.c_str(), which.c_str());
     return false;
@@ -78,12 +140,45 @@ bool OpenDisplay(const std::string& title) {
   Fl::warning = &IgnoreWarning;
   fl_open_display(display);
   Fl::warning = warning;
-  lostServerLine = title + ": lost the connection to the X display \"" + DisplayString(display) + "\"\n";
+  programTitle = title;
+  lostServerLine = title + ": lost the connection to the X display " + Quoted(DisplayString(display)) + "\n";
   XSetIOErrorHandler(&OnXIOError);  // after FLTK's own, which would exit through its fatal-error path
+  int event = 0, error = 0;
+  if (!XQueryExtension(display, "DOUBLE-BUFFER", &doubleBufferOpcode, &event, &error)) doubleBufferOpcode = -1;
+  int renderOpcode = 0;
+  if (XQueryExtension(display, "RENDER", &renderOpcode, &event, &error)) badPictureCode = error + 1;
+  XSetErrorHandler(&OnXError);  // in place of Xlib's, which exits
   // Writing to a server that has gone raises SIGPIPE; ignored, the write fails and Xlib reports
   // the lost connection as above.
   std::signal(SIGPIPE, SIG_IGN);
   return true;
+}
+
+BufferTrial::BufferTrial() {
+  XSync(fl_display, False);  // errors from before are not the buffer's
+  inBufferTrial = true;
+  bufferRefused = false;
+}
+
+BufferTrial::~BufferTrial() {
+  XSync(fl_display, False);  // what was drawn into nothing is refused until here
+  inBufferTrial = false;
+}
+
+bool BufferTrial::Refused() const {
+  XSync(fl_display, False);
+  return bufferRefused;
+}
+
+void OpenStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
 }
 
 void CatchTerminationSignals() {

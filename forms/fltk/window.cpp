@@ -7,6 +7,9 @@
 // heard of. With a button pressed FLTK's path is the only one: a pressed button keeps the pointer
 // and reports the drag itself (Desktop::Button::handle, button.cpp). A LeaveNotify (raw, since
 // FLTK may hold its FL_LEAVE back) forgets the last place.
+
+// The window's native record (Fl_X) is needed to drop a back buffer the server refused.
+#define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
@@ -21,6 +24,7 @@
 #include "desktop.h"
 #include "font.h"
 #include "input.h"
+#include "process.h"
 #include "window_manager.h"
 
 namespace forms::fltk {
@@ -146,8 +150,31 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     draw_children();
   }
 
+  void flush() override {
+    if (unbuffered_) {
+      Fl_Window::flush();
+      return;
+    }
+    // A back buffer is made for the first paint and after the window grew; the server may not
+    // have room for one at the size the window was given (a window thousands of pixels wide,
+    // say). Then the window is drawn straight onto the screen until its size changes again.
+    Fl_X* native = Fl_X::i(this);
+    if (!native || native->other_xid) {
+      Fl_Double_Window::flush();
+      return;
+    }
+    BufferTrial trial;
+    Fl_Double_Window::flush();
+    if (!trial.Refused()) return;
+    native->other_xid = 0;  // the server has none to free
+    unbuffered_ = true;
+    damage(FL_DAMAGE_ALL);
+    Fl_Window::flush();
+  }
+
   void resize(int x, int y, int width, int height) override {
     const bool sized = width != w() || height != h();
+    if (sized) unbuffered_ = false;  // a buffer is tried again at the new size
     Fl_Double_Window::resize(x, y, width, height);
     if (programmatic_) return;
     // The user or the window manager moved or resized the window.
@@ -173,10 +200,8 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   void ApplySizeRange() {
-    if (form_.BorderStyle == bsSizeable)
-      size_range(1, 1);
-    else
-      size_range(w(), h(), w(), h());
+    const SizeRange r = SizeRangeFor(form_);
+    size_range(r.minWidth, r.minHeight, r.maxWidth, r.maxHeight, r.step, r.step);
     ApplyWindowManagerHints();  // FLTK rewrites them with the size range
   }
 
@@ -248,6 +273,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
   std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
   bool programmatic_ = false;
+  bool unbuffered_ = false;  // no back buffer could be had at this size
   std::optional<std::pair<int, int>> pointer_;
 };
 

@@ -73,12 +73,33 @@ bool WindowManagerRunning() {
   return found;
 }
 
+namespace {
+
+bool HasMaximizeBox(const TForm& form) {
+  // A dialog frame never has minimise or maximise boxes.
+  return (form.BorderIcons & biSystemMenu) && (form.BorderIcons & biMaximize) && form.BorderStyle != bsDialog;
+}
+
+// Larger than any screen, and the largest size X draws.
+constexpr int kNoStep = 32767;
+
+}  // namespace
+
+SizeRange SizeRangeFor(const TForm& form) {
+  if (form.BorderStyle == bsSizeable) return {1, 1, 0, 0, 0};
+  const int w = form.ClientWidth(), h = form.ClientHeight();
+  if (HasMaximizeBox(form)) return {w, h, 0, 0, kNoStep};
+  return {w, h, w, h, 0};
+}
+
 MotifHints MotifHintsFor(const TForm& form) {
   using namespace motif;
   MotifHints h{kFuncMove, kBorder | kTitle};
   if (form.BorderStyle == bsSizeable) {
     h.functions |= kFuncResize;
     h.decorations |= kResizeHandle;
+  } else if (HasMaximizeBox(form)) {
+    h.functions |= kFuncResize;  // see SizeRangeFor: no handle, and the steps keep the size
   }
   const TBorderIcons icons = form.BorderIcons;
   if (icons & biSystemMenu) {
@@ -89,7 +110,7 @@ MotifHints MotifHintsFor(const TForm& form) {
       h.functions |= kFuncMinimize;
       h.decorations |= kMinimizeBox;
     }
-    if (form.BorderStyle != bsDialog && (icons & biMaximize)) {
+    if (HasMaximizeBox(form)) {
       h.functions |= kFuncMaximize;
       h.decorations |= kMaximizeBox;
     }
@@ -113,13 +134,21 @@ FrameQuery::FrameQuery(const TForm& form) {
   probe_ = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(form.ClientWidth()),
                          static_cast<unsigned>(form.ClientHeight()), 0, CopyFromParent, InputOnly, CopyFromParent,
                          CWEventMask, &attributes);
-  if (form.BorderStyle != bsSizeable) {
-    XSizeHints size{};
-    size.flags = PMinSize | PMaxSize;
-    size.min_width = size.max_width = form.ClientWidth();
-    size.min_height = size.max_height = form.ClientHeight();
-    XSetWMNormalHints(d, probe_, &size);
+  const SizeRange range = SizeRangeFor(form);
+  XSizeHints size{};
+  size.flags = PMinSize;
+  size.min_width = range.minWidth;
+  size.min_height = range.minHeight;
+  if (range.maxWidth > 0) {
+    size.flags |= PMaxSize;
+    size.max_width = range.maxWidth;
+    size.max_height = range.maxHeight;
   }
+  if (range.step > 0) {
+    size.flags |= PResizeInc;
+    size.width_inc = size.height_inc = range.step;
+  }
+  XSetWMNormalHints(d, probe_, &size);
   SetMotifHints(probe_, MotifHintsFor(form));
   XEvent ask{};
   ask.xclient.type = ClientMessage;

@@ -32,6 +32,19 @@ struct MotifHints {
 // What the form's border style and icons let the user do, and the frame they call for.
 MotifHints MotifHintsFor(const TForm& form);
 
+// The client sizes the window manager may give the window: from min to max (0: no bound), in
+// steps of step pixels from min (0: any size).
+struct SizeRange {
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, step = 0;
+};
+
+// A sizeable frame takes any size. A fixed frame keeps the layout's client size; one with a
+// maximise box is still offered to the window manager as resizable, since window managers
+// maximise only windows they may resize, but in steps wider than any screen, so that dragging
+// the frame cannot change its size while maximising fills the screen and restoring gives the
+// layout's size back.
+SizeRange SizeRangeFor(const TForm& form);
+
 void SetMotifHints(::Window xid, const MotifHints& h);
 
 // The frame the window manager will give a window of this form, asked before the window is

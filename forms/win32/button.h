@@ -12,8 +12,14 @@ class Desktop::Button : public ButtonPeer {
   ~Button() override;
   void SetBounds(const TRect& b) override {
     SetWindowPos(hwnd_, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (b.Width != fittedWidth_) FitCaption();
   }
-  void SetCaption(const std::string& utf8) override { SetWindowTextW(hwnd_, Widen(utf8).c_str()); }
+  void SetCaption(const std::string& utf8) override {
+    SetWindowTextW(hwnd_, Widen(utf8).c_str());
+    FitCaption();
+  }
+  // The window's font, or a smaller one where the caption would not fit (forms::CaptionSize).
+  void FitCaption();
   void SetVisible(bool visible) override {
     if (!visible) GiveUpFocus();
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
@@ -43,6 +49,8 @@ class Desktop::Button : public ButtonPeer {
   TButton& button_;
   int id_;
   HWND hwnd_ = nullptr;
+  HFONT smaller_ = nullptr;  // owned; null while the window's font fits
+  Integer fittedWidth_ = -1;
 };
 
 }  // namespace forms::win32

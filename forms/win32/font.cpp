@@ -7,9 +7,10 @@ namespace forms::win32 {
 namespace {
 
 std::wstring FaceName(const std::string& name) {
-  // The old bitmap face lacks most scripts and does not scale; the dialog alias names the
-  // system's own user-interface face.
-  if (name.empty() || name == "MS Sans Serif") return L"MS Shell Dlg 2";
+  // The old bitmap face lacks most scripts and does not scale; its scalable successor, with the
+  // same narrow letters and every script the bitmap face lacks, has come with every Windows
+  // since 2000. (The dialog face, Tahoma, runs wider than the buttons were sized for.)
+  if (name.empty() || name == "MS Sans Serif") return L"Microsoft Sans Serif";
   return Widen(name);
 }
 
@@ -23,6 +24,7 @@ HFONT MakeFont(const TFont& font) {
   lf.lfUnderline = font.Underline;
   lf.lfStrikeOut = font.StrikeOut;
   lf.lfCharSet = static_cast<BYTE>(font.Charset);
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;  // where the face is missing, a sans serif one
   const std::wstring face = FaceName(font.Name);
   face.copy(lf.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&lf);

@@ -115,7 +115,7 @@ void Desktop::Window::DensityChanged(Integer pixelsPerInch, const RECT& suggeste
 void Desktop::Window::FontChanged() {
   const HFONT old = font_;
   font_ = MakeFont(form_.Font);
-  for (Button* b : buttons_) SendMessageW(b->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  for (Button* b : buttons_) b->FitCaption();
   DeleteObject(old);
 }
 

@@ -52,7 +52,9 @@ pid_t Spawn(const Launch& launch) {
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!launch.output.empty()) {
+  if (launch.closedStreams) {
+    for (const int fd : {0, 1, 2}) posix_spawn_file_actions_addclose(&actions, fd);
+  } else if (!launch.output.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
@@ -565,6 +567,16 @@ void Session::Click(int button) {
   Sync();
 }
 
+void Session::Press(int button) {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+  Sync();
+}
+
+void Session::Release(int button) {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+}
+
 void Session::Type(const std::string& keys) {
   std::istringstream words(keys);
   std::string chord;
@@ -612,6 +624,21 @@ void Session::CloseBox(::Window w) {
 
 void Session::RequestClientSize(::Window w, int width, int height) {
   XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  Sync();
+}
+
+void Session::Maximise(::Window w, bool maximised) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximised ? 1 : 0;  // add or remove
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 2;  // from a pager or similar tool, acting for the user
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
   Sync();
 }
 

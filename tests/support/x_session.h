@@ -71,6 +71,7 @@ struct Launch {
   std::vector<std::string> env;
   std::filesystem::path output;  // stdout and stderr together, appended; inherited when empty
   std::filesystem::path workDir;  // the test's own when empty
+  bool closedStreams = false;  // started with stdin, stdout and stderr closed (output unused)
 };
 
 // A program started on the session's display, ended (by its process id) if still running
@@ -92,6 +93,7 @@ class Program {
   int TermSignal() const { return termSignal_; }
 
   void Signal(int signal);
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -168,6 +170,9 @@ class Session {
   // The same, sent off without waiting for the server to take it: for moves paced by the caller.
   void SendPointer(int x, int y);
   void Click(int button = 1);
+  // A mouse button pressed and held, and released, apart.
+  void Press(int button = 1);
+  void Release(int button = 1);
   // Presses and releases keys named as X key symbols, "Shift_L+Tab" holding Shift.
   void Type(const std::string& keys);
   // Gives the window the keyboard focus and waits until X reports it there.
@@ -176,6 +181,8 @@ class Session {
   void CloseBox(::Window w);
   // Asks for a new client size, as a user dragging the frame would get.
   void RequestClientSize(::Window w, int width, int height);
+  // Asks the window manager to maximise the window or to restore it, as its maximise box does.
+  void Maximise(::Window w, bool maximised);
 
   // Kills the X server outright, as a crash would. The session is unusable afterwards: only
   // its destructor may run.

@@ -2,13 +2,18 @@
 // going away under them, termination signals, and an exception escaping a handler.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "scenarios.h"
 #include "x_session.h"
@@ -43,7 +48,8 @@ const Subject kLorvane{"Lorvane", LORVANE, "Lorvane_1", "MainForm"};
 struct NoDisplay {
   const char* name;
   Subject subject;
-  const char* display;  // null: DISPLAY unset
+  const char* display;         // null: DISPLAY unset
+  const char* shown = nullptr;  // how the line shows it, when not as it is in quotes
 };
 
 void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
@@ -60,7 +66,9 @@ TEST_P(WithoutADisplay, SaysSoInOneLineNamingDisplayAndExitsWithOne) {
   ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
   EXPECT_THAT(lines[0], StartsWith(std::string(c.subject.title) + ": cannot open the X display"));
   EXPECT_THAT(lines[0], HasSubstr("set DISPLAY to a running X server"));
-  if (c.display && *c.display) {
+  if (c.shown) {
+    EXPECT_THAT(lines[0], HasSubstr(c.shown));
+  } else if (c.display && *c.display) {
     EXPECT_THAT(lines[0], HasSubstr(std::string("\"") + c.display + "\""));
   } else {
     EXPECT_THAT(lines[0], HasSubstr("DISPLAY is not set"));
@@ -73,7 +81,145 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
                                            NoDisplay{"TumbrikNoServer", kTumbrik, ":4093"},
                                            NoDisplay{"LorvaneUnset", kLorvane, nullptr},
                                            NoDisplay{"LorvaneNoServer", kLorvane, ":4093"},
-                                           NoDisplay{"LorvaneEmpty", kLorvane, ""}),
+                                           NoDisplay{"LorvaneEmpty", kLorvane, ""},
+                                           // Control characters are shown escaped, never raw.
+                                           NoDisplay{"LorvaneNewline", kLorvane, "foo\nbar", "\"foo\\nbar\""},
+                                           NoDisplay{"TumbrikEscape", kTumbrik, "\x1b[2J:0\t", "\"\\x1b[2J:0\\t\""},
+                                           NoDisplay{"TumbrikQuote", kTumbrik, "a\"b\\", "\"a\\\"b\\\\\""}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- No fonts ----
+
+class WithoutFonts : public ::testing::TestWithParam<Subject> {};
+
+TEST_P(WithoutFonts, SaysWhatIsMissingInOneLineAndExitsWithOne) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  const auto config = dir.Path() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  const auto log = dir.Path() / "output";
+  Session session({.windowManager = false});
+  Program program({{s.path}, {"DISPLAY=" + session.DisplayName(), "FONTCONFIG_FILE=" + config.string()}, log, {}});
+  EXPECT_EQ(program.WaitExit(), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": no fonts"));
+  EXPECT_THAT(lines[0], HasSubstr("install"));
+  EXPECT_THAT(lines[0], HasSubstr("FONTCONFIG_FILE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, WithoutFonts, ::testing::Values(kTumbrik, kLorvane),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Closed standard streams, and stray bytes ----
+
+// Writes a byte into each pipe the program holds both ends of (its own, such as the one its
+// signal handler wakes the loop with), as a stray writer could; returns how many took one.
+int WriteIntoOwnPipesOf(pid_t pid) {
+  std::map<std::string, std::vector<std::filesystem::path>> ends;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind("pipe:", 0) == 0) ends[target].push_back(entry.path());
+  }
+  int written = 0;
+  for (const auto& [pipe, paths] : ends) {
+    if (paths.size() < 2) continue;
+    const int opened = open(paths.front().c_str(), O_WRONLY | O_NONBLOCK);
+    if (opened < 0) continue;
+    written += write(opened, "x", 1) == 1;
+    close(opened);
+  }
+  return written;
+}
+
+struct Streams {
+  const char* name;
+  Subject subject;
+  bool closed;      // started with stdin, stdout and stderr closed
+  bool strayBytes;  // bytes written into its pipes once its window shows
+};
+
+void PrintTo(const Streams& c, std::ostream* os) { *os << c.name; }
+
+class Streamless : public ::testing::TestWithParam<Streams> {};
+
+TEST_P(Streamless, ShowsItsWindowRunsOnAndStillEndsOnASignal) {
+  const Streams& c = GetParam();
+  TempDir dir;
+  Session session;
+  // A broken font set-up makes fontconfig write a warning on stderr at start.
+  Launch launch{{c.subject.path}, {"DISPLAY=" + session.DisplayName(), "FONTCONFIG_FILE=/nonexistent"}, {}, {}};
+  launch.closedStreams = c.closed;
+  if (!c.closed) launch.output = dir.Path() / "output";
+  Program program(launch);
+  const auto w = session.WaitForWindow(c.subject.window);
+  ASSERT_TRUE(w) << "ended with " << program.WaitExit(0ms).value_or(-1);
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 0, 250, 150}).has_value(); }));
+  if (c.strayBytes) {
+    EXPECT_GT(WriteIntoOwnPipesOf(program.Pid()), 0);
+  }
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(program.Running()) << "ended with " << program.WaitExit(0ms).value_or(-1);
+  EXPECT_TRUE(session.Viewable(*w));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Streamless,
+                         ::testing::Values(Streams{"TumbrikClosed", kTumbrik, true, false},
+                                           Streams{"LorvaneClosed", kLorvane, true, false},
+                                           Streams{"LorvaneClosedStrayBytes", kLorvane, true, true},
+                                           Streams{"TumbrikStrayBytes", kTumbrik, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- A request the X server refuses ----
+
+struct HugeSize {
+  const char* name;
+  Subject subject;
+  int width, height;  // asked for, beyond what the server keeps a back buffer for
+  Rect control;       // a control that shows at that size, in client coordinates
+};
+
+void PrintTo(const HugeSize& c, std::ostream* os) { *os << c.name; }
+
+class RefusedBuffer : public ::testing::TestWithParam<HugeSize> {};
+
+TEST_P(RefusedBuffer, DrawsWithoutOneAndRunsOn) {
+  const HugeSize& c = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  // No window manager, which would hold Tumbrik's size.
+  Session session({.windowManager = false});
+  Program program({{c.subject.path}, {"DISPLAY=" + session.DisplayName()}, log, {}});
+  const auto w = session.WaitForWindow(c.subject.window);
+  ASSERT_TRUE(w);
+  const auto drawn = [&] {
+    // The control's place on the screen: the window itself is far wider than the screen.
+    const Rect at = session.ClientRect(*w);
+    const Rect area{at.x + c.control.x - 2, at.y + c.control.y - 2, c.control.w + 4, c.control.h + 4};
+    const Picture p = session.Capture(area);
+    return p.InkBounds(area, FaceColor()) ==
+           Rect{at.x + c.control.x, at.y + c.control.y, c.control.w, c.control.h};
+  };
+  ASSERT_TRUE(WaitUntil(drawn));
+  for (const auto& [width, height] : {std::pair{c.width, c.height}, std::pair{400, 300}}) {
+    session.RequestClientSize(*w, width, height);
+    ASSERT_TRUE(WaitUntil([&] { return session.ClientRect(*w).w == width; }));
+    EXPECT_TRUE(WaitUntil(drawn)) << "nothing drawn at " << width << " x " << height;
+    ASSERT_TRUE(program.Running()) << "ended with " << program.WaitExit(0ms).value_or(-1) << ": " << ReadFile(log);
+  }
+  EXPECT_EQ(ReadFile(log), "");
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBuffer,
+                         ::testing::Values(HugeSize{"TumbrikWide", kTumbrik, 32768, 250, {110, 160, 80, 30}},
+                                           HugeSize{"LorvaneWide", kLorvane, 32768, 400, {198, 115, 60, 20}},
+                                           HugeSize{"LorvaneTall", kLorvane, 600, 40000, {198, 115, 60, 20}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The X server goes away ----

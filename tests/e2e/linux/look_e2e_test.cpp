@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "core/types.h"
 #include "scenarios.h"
@@ -141,6 +142,75 @@ TEST(ClassicLook, LorvaneFocusedButton) {
   ExpectFocusRect(p, button, true);
   // "Нажми меня" in the stand-in font is wider than the button at the layout's size.
   ExpectWholeCaption(p, button);
+}
+
+// The caption's ink lies inside the focus rectangle, clear of it by a pixel: it neither runs
+// over the dots nor touches the bevel.
+void ExpectCaptionInsideFocusRect(const Picture& p, const Rect& button) {
+  const Rect inside = Inset(button, 2), focus = Inset(button, 4), room = Inset(button, 5);
+  std::optional<Rect> ink;
+  int outside = 0;
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    for (int x = inside.x; x < inside.x + inside.w; ++x) {
+      const bool across = y == focus.y || y == focus.y + focus.h - 1;
+      const bool down = x == focus.x || x == focus.x + focus.w - 1;
+      const bool dot = (across && (x - focus.x) % 2 == 0) || (down && (y - focus.y) % 2 == 0);
+      const Color c = p.At(x, y);
+      if (dot || std::max({c.r, c.g, c.b}) >= 128) continue;
+      outside += !room.Contains(x, y);
+    }
+  }
+  EXPECT_EQ(outside, 0) << "caption pixels on or outside the focus rectangle of " << ToString(button);
+  EXPECT_GT(p.CountDarkerThan(room, 128), 10) << "no caption";
+}
+
+struct Density {
+  int dpi;
+  Rect button;  // Lorvane_1's, scaled from the layout's 120 pixels per inch
+};
+
+void PrintTo(const Density& d, std::ostream* os) { *os << d.dpi << " dpi"; }
+
+class CaptionFits : public ::testing::TestWithParam<Density> {};
+
+TEST_P(CaptionFits, InsideTheFocusRectangleOfLorvanesButton) {
+  const Density& d = GetParam();
+  Session session({.dpi = d.dpi});
+  Program program(LORVANE, session.DisplayName());
+  const auto w = session.WaitForWindow("MainForm");
+  ASSERT_TRUE(w);
+  // At the higher densities the window is wider than the screen: only the button is looked at.
+  const auto look = [&] {
+    const Rect c = session.ClientRect(*w);
+    const Rect around = Inset(d.button, -3);
+    return session.Capture({c.x + around.x, c.y + around.y, around.w, around.h}).Rebased();
+  };
+  const Rect button{3, 3, d.button.w, d.button.h};  // where the button is in what is looked at
+  ASSERT_TRUE(WaitUntil([&] { return look().InkBounds({0, 0, button.w + 6, button.h + 6}, FaceColor()) == button; }));
+  const Picture p = look();
+  ExpectFocusRect(p, button, true);
+  ExpectCaptionInsideFocusRect(p, button);
+  if (::testing::Test::HasFailure()) {
+    std::filesystem::create_directories(SCREENSHOT_DIR);
+    p.SavePng(std::filesystem::path(SCREENSHOT_DIR) / ("caption_" + std::to_string(d.dpi) + ".png"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CaptionFits,
+                         ::testing::Values(Density{96, {198, 115, 60, 20}}, Density{120, {248, 144, 75, 25}},
+                                           Density{144, {298, 173, 90, 30}}, Density{192, {397, 230, 120, 40}}),
+                         [](const auto& p) { return "Dpi" + std::to_string(p.param.dpi); });
+
+TEST(CaptionFits, InsideTheFocusRectangleOfTumbriksExitButton) {
+  Session session;
+  Program program(TUMBRIK, session.DisplayName());
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitUntil([&] { return InkIn(session, *w, {0, 150, 300, 50}) == kExitButton; }));
+  // Inside the default button's dark frame.
+  const Rect bevel = Inset(kExitButton, 1);
+  const Picture p = session.CaptureClient(*w);
+  ExpectCaptionInsideFocusRect(p, {bevel.x - 1, bevel.y - 1, bevel.w + 2, bevel.h + 2});
 }
 
 }  // namespace

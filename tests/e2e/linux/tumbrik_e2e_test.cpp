@@ -64,25 +64,24 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
   // It is put there before it shows, not moved there once the frame is known.
   EXPECT_EQ(session_->CreatedAt(window_), std::make_pair(expected.x, expected.y));
 
-  // A fixed frame with minimise and maximise boxes: the size cannot change.
+  // A fixed frame with minimise and maximise boxes: no resize handle, and the layout's size as
+  // the least (dragging the frame is tried below).
   const XSizeHints size = session_->NormalHints(window_);
   EXPECT_EQ(size.min_width, 300);
-  EXPECT_EQ(size.max_width, 300);
   EXPECT_EQ(size.min_height, 200);
-  EXPECT_EQ(size.max_height, 200);
   const auto motif = session_->MotifHints(window_);
   ASSERT_TRUE(motif);
   const long functions = (*motif)[1], decorations = (*motif)[2];
-  EXPECT_EQ(functions & 2, 0) << "no resizing";
   EXPECT_NE(functions & 8, 0) << "minimise";
   EXPECT_NE(functions & 16, 0) << "maximise";
   EXPECT_NE(functions & 32, 0) << "close";
+  EXPECT_EQ(decorations & 4, 0) << "no resize handle";
   EXPECT_EQ(decorations & (32 | 64), 32 | 64) << "minimise and maximise boxes";
-  // The window manager keeps the size fixed; it drops maximising a window of fixed size.
   const std::vector<std::string> actions = session_->AllowedActions(window_);
-  EXPECT_THAT(actions, ::testing::Contains("_NET_WM_ACTION_CLOSE"));
-  EXPECT_THAT(actions, ::testing::Contains("_NET_WM_ACTION_MINIMIZE"));
-  EXPECT_THAT(actions, ::testing::Not(::testing::Contains("_NET_WM_ACTION_RESIZE")));
+  for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                             "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+    EXPECT_THAT(actions, ::testing::Contains(action));
+  }
 
   EXPECT_EQ(session_->WmClass(window_), "Tumbrik/Tumbrik");
   const auto icon = session_->IconSize(window_);
@@ -94,6 +93,64 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
 
   // The traffic-light window is built but never shown.
   for (::Window w : session_->WindowsTitled("Светофор")) EXPECT_FALSE(session_->Viewable(w));
+}
+
+TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
+  // What dragging the frame would ask for.
+  for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 150}, std::pair{301, 201}}) {
+    session_->RequestClientSize(window_, w, h);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Client().w, 300) << "asked for " << w << " x " << h;
+    EXPECT_EQ(Client().h, 200) << "asked for " << w << " x " << h;
+  }
+
+  session_->Maximise(window_, true);
+  // Maximised: far larger, and moved to fill the screen (1024 x 768), frame and all.
+  ASSERT_TRUE(WaitUntil([&] {
+    const Rect c = Client();
+    return c.w > 600 && c.h > 400 && c.x >= 0 && c.y >= 0 && c.x + c.w <= 1024 && c.y + c.h <= 768;
+  })) << "maximised to " << ToString(Client());
+  // The controls keep their pixel places: the exit button, and the jumping button on its grid.
+  EXPECT_TRUE(WaitUntil([&] { return Look().InkBounds({0, 150, 600, 200}, kFace) == kExitButton; }));
+  std::set<int> cells;
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect c = Client();
+    const std::optional<Rect> at = Look().InkBounds({0, 0, c.w, 150}, kFace);
+    for (int cell = 0; at && cell < 9; ++cell) {
+      if (TumbrikCell(cell) == *at) cells.insert(cell);
+    }
+    return cells.size() >= 3;
+  })) << "the button left the grid";
+
+  session_->Maximise(window_, false);
+  EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+      << "restored to " << ToString(Client());
+  EXPECT_TRUE(program_->Running());
+}
+
+TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
+  Start();
+  std::optional<Rect> pressed;
+  ASSERT_TRUE(WaitUntil([&] { return (pressed = JumpingButton()).has_value(); }));
+  PointAt(*pressed);
+  session_->Press();
+  // Held still until the timer takes the button to another cell.
+  std::optional<Rect> now;
+  const bool moved = WaitUntil([&] {
+    now = JumpingButton();
+    return now && *now != *pressed;
+  });
+  session_->Release();
+  ASSERT_TRUE(moved) << "the button stayed at " << ToString(*pressed);
+  // Released over empty space: the game goes on, the button keeps its black caption and moves.
+  std::set<std::pair<int, int>> places;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::optional<Rect> at = JumpingButton();
+    if (at && Look().CountDarkerThan(Inside(*at), 60) > 0) places.insert({at->x, at->y});
+    return places.size() >= 3;
+  })) << "the button was caught by a release away from it";
 }
 
 TEST_F(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {

@@ -401,6 +401,44 @@ def test_windows_scale_with_density(desk, bin_dir):
     return "both windows"
 
 
+def test_runaway_caption_fits_its_button(desk, bin_dir):
+    """The runaway button's caption is drawn whole, clear of the focus rectangle and the button's
+    edges, at every density: the layout's face is narrow, and the one standing in for it is drawn
+    smaller where the caption would not fit."""
+    notes = []
+    try:
+        for dpi in (96, 120, 144, 192):
+            desk.set_dpi(dpi)
+            prog, window = start_lorvane(desk, bin_dir)
+            try:
+                seen = []
+
+                def captioned():
+                    img = desk.shot(window)
+                    b = img.bounds()
+                    if not b or b[2] - b[0] < 40 or b[3] - b[1] < 15:
+                        return False
+                    left, top, right, bottom = b
+                    # Inside the focus rectangle, which lies three or four pixels in.
+                    inner = (left + 5, top + 5, right - 5, bottom - 5)
+                    face = img.at(left + (right - left) // 2, top + 2)
+                    ink = img.bounds(inner, background=face, tolerance=60)
+                    seen[:] = [b, inner, ink]
+                    return ink is not None
+
+                wait_for("the runaway button's caption at %d dpi" % dpi, captioned, timeout=30)
+                (left, top, right, bottom), inner, ink = seen
+                if ink[0] <= inner[0] or ink[2] >= inner[2]:
+                    raise TestFailure("the caption at %d dpi runs from %d to %d in a button from %d to %d: cut"
+                                      % (dpi, ink[0], ink[2], left, right))
+                notes.append("%d dpi %d of %d px" % (dpi, ink[2] - ink[0], right - left))
+            finally:
+                prog.stop()
+    finally:
+        desk.set_dpi(96)
+    return ", ".join(notes)
+
+
 # --- A change of screen density ---
 
 # (left, top, width, height) of each button at 96 and at 144 dpi, and where to look for it.
@@ -574,6 +612,7 @@ TESTS = [
     test_lorvane_keys_close,
     test_traffic_light_shapes_follow_pointer,
     test_windows_scale_with_density,
+    test_runaway_caption_fits_its_button,
     test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
