@@ -93,7 +93,6 @@ class Program {
   int TermSignal() const { return termSignal_; }
 
   void Signal(int signal);
-  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
