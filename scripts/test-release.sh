@@ -7,26 +7,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  local started=$SECONDS
-  if "$@"; then
-    echo "PASS $name ($((SECONDS - started)) s)"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $name ($((SECONDS - started)) s)"
-    failed=$((failed + 1))
-    return 1
-  fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
+. scripts/lib/checks.sh
 
 env_file=build/package/linux/packaging/release.env
 check "packages from scripts/packages/release.txt" scripts/install-deps.sh release || finish

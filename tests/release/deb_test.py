@@ -27,6 +27,9 @@ import unittest
 
 import release
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import XDesktop, wait_for  # noqa: E402
+
 DIST = RELEASE = None
 PROGRAMS = {"Tumbrik": "io.github.presstoys.Tumbrik", "Lorvane_1": "io.github.presstoys.Lorvane_1"}
 ICON_SIZES = (32, 48, 64, 128, 256)
@@ -149,45 +152,25 @@ def installed_packages():
 
 
 class Desktop:
-    """A private Xvfb (a free display of its own choosing) with openbox on it."""
+    """A private Xvfb (a free display of its own choosing) with openbox on it, and a home of its own."""
 
     def __enter__(self):
-        self.procs = []
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-                                 "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(xvfb)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            display = f.readline().strip()
-        if not display:
-            raise AssertionError("Xvfb did not start")
         self.home = tempfile.mkdtemp(prefix="release_home.")
-        self.env = {"DISPLAY": ":" + display, "PATH": USER_PATH, "HOME": self.home, "LANG": "C.UTF-8"}
-        self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        self.wait("the window manager", lambda: "WINDOW" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                               env=self.env).stdout)
+        self.env = {"PATH": USER_PATH, "HOME": self.home, "LANG": "C.UTF-8"}
+        try:
+            self.x = XDesktop(self.env).__enter__()
+        except BaseException:
+            shutil.rmtree(self.home, ignore_errors=True)
+            raise
         return self
 
     def __exit__(self, *exc):
-        for p in reversed(self.procs):
-            p.terminate()
-            try:
-                p.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        self.x.__exit__(*exc)
         shutil.rmtree(self.home, ignore_errors=True)
 
     @staticmethod
     def wait(what, condition, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while not (value := condition()):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}")
-            time.sleep(0.1)
-        return value
+        return wait_for(what, condition, timeout=timeout, interval=0.1)
 
     def xdotool(self, *args):
         return run("xdotool", *args, env=self.env, timeout=60)

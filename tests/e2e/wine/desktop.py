@@ -7,15 +7,15 @@ fixed pause to be in sync with the program.
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xdesktop import TestFailure, XDesktop, stop, wait_for  # noqa: E402
+
 WINE_CANDIDATES = ("wine64", "/usr/lib/wine/wine64", "wine")
 WINESERVER_CANDIDATES = ("wineserver64", "/usr/lib/wine/wineserver64", "wineserver", "/usr/lib/wine/wineserver")
-
-
-class TestFailure(Exception):
-    pass
 
 
 def find_tool(candidates):
@@ -24,18 +24,6 @@ def find_tool(candidates):
         if path:
             return path
     raise TestFailure("none of %s is installed" % ", ".join(candidates))
-
-
-def wait_for(what, condition, timeout=20.0, interval=0.05):
-    """Polls condition until it returns something true; that value is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TestFailure("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
 
 
 class Image:
@@ -119,21 +107,7 @@ class Desktop:
 
     def __enter__(self):
         os.makedirs(self.work_dir, exist_ok=True)
-        # Xvfb picks a free display itself: other sessions may hold the usual numbers.
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(xvfb)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            display = f.readline().strip()
-        if not display:
-            raise TestFailure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + display
-        self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run_out(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), timeout=30)
+        self.x = XDesktop(self.env).__enter__()
 
         prefix = os.path.join(self.work_dir, "prefix")
         shutil.rmtree(prefix, ignore_errors=True)
@@ -157,14 +131,8 @@ class Desktop:
     def __exit__(self, *exc):
         subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop(self.procs)
+        self.x.__exit__(*exc)
 
     def set_dpi(self, dpi):
         """The screen density that programs started from now on see."""
