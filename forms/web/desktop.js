@@ -88,9 +88,11 @@
 
   // A caption wider than its button in the stand-in font is drawn a size smaller instead of cut
   // off. Measured only when the caption, the font or the button's size changes.
+  // Measuring lays the page out: a button out of sight is measured once it shows, and one that
+  // fits is left untouched, so that showing a window lays it out once.
   function fitCaption(b) {
-    b.style.fontSize = '';
-    if (!b.isConnected || b.hidden || b.scrollWidth <= b.clientWidth) return;
+    if (b.style.fontSize) b.style.fontSize = '';
+    if (!b.isConnected || b.hidden || b.closest('.window').hidden || b.scrollWidth <= b.clientWidth) return;
     b.style.fontSize = (parseFloat(getComputedStyle(b).fontSize) - 1) + 'px';
   }
 
