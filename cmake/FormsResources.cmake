@@ -7,9 +7,8 @@ set(FORMS_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
 if(FORMS_BACKEND STREQUAL "win32")
   # windres compiles the resource scripts; enabled here, at the top level, for every target.
   enable_language(RC)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(FORMS_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR}/../forms/win32)
-  set(FORMS_XPM_ICON_TOOL ${CMAKE_CURRENT_LIST_DIR}/../tools/xpm_icon.py)
+  include(FormsIcons)
 endif()
 
 # forms_add_resources(<target> NAME <resource> FILE <path> [NAME ... FILE ...])
@@ -97,12 +96,7 @@ if(FORMS_BACKEND STREQUAL "win32")
     get_filename_component(xpm ${xpm} ABSOLUTE)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/resources)
     set(ico ${dir}/${target}.ico)
-    add_custom_command(
-      OUTPUT ${ico}
-      COMMAND Python3::Interpreter ${FORMS_XPM_ICON_TOOL} ico ${xpm} ${ico}
-      DEPENDS ${xpm} ${FORMS_XPM_ICON_TOOL}
-      COMMENT "Converting ${target}'s icon"
-      VERBATIM)
+    forms_icon_file(${xpm} ${ico} COMMENT "Converting ${target}'s icon")
     set(FORMS_RC_TARGET ${target})
     set(FORMS_RC_ICON ${ico})
     # Windows writes a version as four numbers: the project's three and a zero.
