@@ -49,9 +49,11 @@ endfunction()
 function(forms_add_icon target xpm)
   if(FORMS_BACKEND STREQUAL "win32")
     forms_win32_add_icon(${target} ${xpm})
-  else()
+  elseif(FORMS_BACKEND STREQUAL "fltk")
     _forms_add_xpm_icon(${target} ${xpm})
   endif()
+  # In the browser the page shows the icon, drawn from the same picture with the site
+  # (web/CMakeLists.txt); the program carries none.
 endfunction()
 
 # An XPM picture is a C array of strings: the Linux desktop compiles it in as it is and hands it
