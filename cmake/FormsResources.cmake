@@ -46,11 +46,12 @@ function(forms_add_resources target)
 endfunction()
 
 # forms_add_icon(<target> <MAINICON.xpm>): the program's icon, a 32 x 32, 16-colour picture in
-# XPM text. The desktop backends turn it into what their platform needs.
+# XPM text. The desktop backends turn it into what their platform needs; in the browser the site
+# carries it as pictures beside the page (cmake/FormsSite.cmake), and the program needs none.
 function(forms_add_icon target xpm)
   if(FORMS_BACKEND STREQUAL "win32")
     forms_win32_add_icon(${target} ${xpm})
-  else()
+  elseif(FORMS_BACKEND STREQUAL "fltk")
     _forms_add_xpm_icon(${target} ${xpm})
   endif()
 endfunction()
