@@ -45,15 +45,14 @@ function(forms_add_resources target)
 endfunction()
 
 # forms_add_icon(<target> <MAINICON.xpm>): the program's icon, a 32 x 32, 16-colour picture in
-# XPM text. The desktop backends turn it into what their platform needs.
+# XPM text. The desktop backends turn it into what their platform needs; in the browser the site
+# carries it as pictures beside the page (cmake/FormsSite.cmake), and the program needs none.
 function(forms_add_icon target xpm)
   if(FORMS_BACKEND STREQUAL "win32")
     forms_win32_add_icon(${target} ${xpm})
   elseif(FORMS_BACKEND STREQUAL "fltk")
     _forms_add_xpm_icon(${target} ${xpm})
   endif()
-  # In the browser the page shows the icon, drawn from the same picture with the site
-  # (web/CMakeLists.txt); the program carries none.
 endfunction()
 
 # An XPM picture is a C array of strings: the Linux desktop compiles it in as it is and hands it

@@ -16,11 +16,11 @@
 #include <FL/x.H>
 
 #include <optional>
-#include <utility>
 
 #include "button.h"
 #include "colours.h"
 #include "core/form.h"
+#include "core/pointer_place.h"
 #include "desktop.h"
 #include "font.h"
 #include "input.h"
@@ -101,7 +101,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   // --- From X: the pointer left the window. FLTK holds its FL_LEAVE back until it has read
   // every queued event and sends none when an EnterNotify followed: a pointer that went out
   // and came back to the same place would then go unnoticed. ---
-  void PointerLeft() { pointer_.reset(); }
+  void PointerLeft() { pointer_.Left(); }
 
   // --- From X: pointer movement with no mouse button held, before FLTK merges a run of them
   // into one. ---
@@ -126,7 +126,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       case FL_ENTER:
       case FL_MOVE:
       case FL_DRAG: PointerAt(Fl::event_x(), Fl::event_y(), ShiftState()); break;
-      case FL_LEAVE: pointer_.reset(); break;
+      case FL_LEAVE: pointer_.Left(); break;
       case FL_FOCUS:
         // The window got the keyboard back: the layer, not FLTK's navigation, decides which
         // button holds it; with none the window keeps it and still sees the keys.
@@ -210,12 +210,10 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     if (shown() && form_.BorderStyle != bsNone) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
   }
 
+  // Entering the window and the movement that brought the pointer there arrive as two events
+  // at one place.
   void PointerAt(int x, int y, TShiftState shift) {
-    // Entering the window and the movement that brought the pointer there arrive as two
-    // events at one place; the layer hears of each place once.
-    if (pointer_ && pointer_->first == x && pointer_->second == y) return;
-    pointer_ = {x, y};
-    form_.MouseMove(shift, x, y);
+    if (pointer_.MovedTo(x, y)) form_.MouseMove(shift, x, y);
   }
 
   // Keys the layer interprets go to it; Escape and the arrows are swallowed, since FLTK would
@@ -274,7 +272,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
-  std::optional<std::pair<int, int>> pointer_;
+  PointerPlace pointer_;  // the last place the form heard of, in client coordinates
 };
 
 // FLTK handles every event as usual after this.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/border_icons.h"
 #include "core/form.h"
 
 namespace forms::fltk {
@@ -75,10 +76,9 @@ bool WindowManagerRunning() {
 
 namespace {
 
-bool HasMaximizeBox(const TForm& form) {
-  // A dialog frame never has minimise or maximise boxes.
-  return (form.BorderIcons & biSystemMenu) && (form.BorderIcons & biMaximize) && form.BorderStyle != bsDialog;
-}
+TBorderIcons ShownIcons(const TForm& form) { return ShownBorderIcons(form.BorderStyle, form.BorderIcons); }
+
+bool HasMaximizeBox(const TForm& form) { return ShownIcons(form) & biMaximize; }
 
 // Larger than any screen, and the largest size X draws.
 constexpr int kNoStep = 32767;
@@ -101,19 +101,18 @@ MotifHints MotifHintsFor(const TForm& form) {
   } else if (HasMaximizeBox(form)) {
     h.functions |= kFuncResize;  // see SizeRangeFor: no handle, and the steps keep the size
   }
-  const TBorderIcons icons = form.BorderIcons;
+  const TBorderIcons icons = ShownIcons(form);
   if (icons & biSystemMenu) {
     h.functions |= kFuncClose;
     h.decorations |= kMenu;
-    // A dialog frame never has minimise or maximise boxes.
-    if (form.BorderStyle != bsDialog && (icons & biMinimize)) {
-      h.functions |= kFuncMinimize;
-      h.decorations |= kMinimizeBox;
-    }
-    if (HasMaximizeBox(form)) {
-      h.functions |= kFuncMaximize;
-      h.decorations |= kMaximizeBox;
-    }
+  }
+  if (icons & biMinimize) {
+    h.functions |= kFuncMinimize;
+    h.decorations |= kMinimizeBox;
+  }
+  if (icons & biMaximize) {
+    h.functions |= kFuncMaximize;
+    h.decorations |= kMaximizeBox;
   }
   return h;
 }

@@ -38,11 +38,11 @@ struct SizeRange {
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, step = 0;
 };
 
-// A sizeable frame takes any size. A fixed frame keeps the layout's client size; one with a
-// maximise box is still offered to the window manager as resizable, since window managers
-// maximise only windows they may resize, but in steps wider than any screen, so that dragging
-// the frame cannot change its size while maximising fills the screen and restoring gives the
-// layout's size back.
+// A sizeable frame takes any size. Any other window keeps the layout's client size; one whose
+// frame shows a maximise box is still offered to the window manager as resizable, since window
+// managers maximise only windows they may resize, but in steps wider than any screen, so that
+// dragging the frame cannot change its size while maximising fills the screen and restoring
+// gives the layout's size back.
 SizeRange SizeRangeFor(const TForm& form);
 
 void SetMotifHints(::Window xid, const MotifHints& h);

@@ -117,6 +117,7 @@ class NativeWindow final : public WindowPeer {
   void SetVisible(bool v) override { forms_page_window_visible(id_, v); }
   void FontChanged() override {
     const TFont& f = form_.Font;
+    // The layout's font colour is not kept: text is in the desktop's button text colour.
     forms_page_window_font(id_, f.Name.c_str(), FontPixels(f), f.Bold, f.Italic, Css(desk_.ResolveColor(clBtnText)));
   }
   void InvalidateShape(const TRect&, const std::string& name) override {

@@ -18,6 +18,7 @@
 
 #include "core/application.h"
 #include "core/platform.h"
+#include "core/pointer_place.h"
 #include "text.h"
 
 namespace forms::win32 {
@@ -55,7 +56,10 @@ class Desktop : public Backend {
   static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static void CALLBACK TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
   // Drops a pointer report at the position the last one had: the system repeats the pointer's
-  // position whenever the window under it changes, which is no movement of the user's.
+  // position whenever the window under it changes, which is no movement of the user's. The
+  // place is never forgotten: the system's word that the pointer left a window also comes when
+  // it crosses onto one of the window's buttons or a button jumps from under it, just before
+  // the repeat that is to be dropped.
   bool PointerMoved(HWND hwnd, LPARAM lp);
   Window* WindowOf(HWND hwnd) const;
 
@@ -65,8 +69,7 @@ class Desktop : public Backend {
   HWND lastActive_ = nullptr;
   std::map<HWND, Window*> windows_;
   std::map<UINT_PTR, std::function<void()>> timers_;
-  POINT lastPointer_{-1, -1};
-  bool pointerKnown_ = false;
+  PointerPlace pointer_;  // in screen coordinates, one for all the windows
 };
 
 }  // namespace forms::win32

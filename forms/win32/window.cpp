@@ -12,6 +12,7 @@
 
 #include "button.h"
 #include "colours.h"
+#include "core/border_icons.h"
 #include "font.h"
 #include "input.h"
 
@@ -33,13 +34,10 @@ Desktop::Window::Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
       exStyle_ |= WS_EX_DLGMODALFRAME;
       break;
   }
-  if (form.BorderStyle != bsNone && (form.BorderIcons & biSystemMenu)) {
-    style_ |= WS_SYSMENU;
-    if (form.BorderStyle != bsDialog) {
-      if (form.BorderIcons & biMinimize) style_ |= WS_MINIMIZEBOX;
-      if (form.BorderIcons & biMaximize) style_ |= WS_MAXIMIZEBOX;
-    }
-  }
+  const TBorderIcons icons = ShownBorderIcons(form.BorderStyle, form.BorderIcons);
+  if (icons & biSystemMenu) style_ |= WS_SYSMENU;
+  if (icons & biMinimize) style_ |= WS_MINIMIZEBOX;
+  if (icons & biMaximize) style_ |= WS_MAXIMIZEBOX;
 
   font_ = MakeFont(form.Font);
   background_ = CreateSolidBrush(ToColorRef(desk.ResolveColor(form.Color)));
@@ -275,10 +273,7 @@ LRESULT Desktop::Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 bool Desktop::PointerMoved(HWND hwnd, LPARAM lp) {
   POINT p = PointFromParam(lp);
   ClientToScreen(hwnd, &p);
-  if (pointerKnown_ && p.x == lastPointer_.x && p.y == lastPointer_.y) return false;
-  lastPointer_ = p;
-  pointerKnown_ = true;
-  return true;
+  return pointer_.MovedTo(p.x, p.y);
 }
 
 std::unique_ptr<WindowPeer> Desktop::MakeWindow(TForm& form) { return std::make_unique<Window>(*this, form); }

@@ -1,0 +1,55 @@
+# The static site of the browser build: where its files go, and the functions that put them
+# there. The site itself is made in web/, the test programs' pages in tests/e2e/web; included
+# here, at the top level, so that both see the same.
+#
+# <build>/site: the list of programs, a page per program with its .js and .wasm, the backend's
+# script and stylesheet, the page's own, and the icons drawn from each program's MAINICON.xpm.
+# <build>/site-tests, beside it: the test programs' pages.
+include(FormsIcons)
+set(FORMS_SITE ${CMAKE_BINARY_DIR}/site)
+set(FORMS_SITE_TESTS ${CMAKE_BINARY_DIR}/site-tests)
+set(FORMS_SITE_PAGE ${PROJECT_SOURCE_DIR}/web/program.html.in)
+
+# Every file of the site, for the target of the folder that makes them (forms_site_target).
+function(forms_site_output)
+  set_property(DIRECTORY APPEND PROPERTY FORMS_SITE_OUTPUTS ${ARGN})
+endfunction()
+function(forms_site_target name)
+  get_property(outputs DIRECTORY PROPERTY FORMS_SITE_OUTPUTS)
+  add_custom_target(${name} ALL DEPENDS ${outputs})
+endfunction()
+
+# forms_site_copy(<source> <destination>): a file of the site, copied again whenever it changes.
+function(forms_site_copy source destination)
+  add_custom_command(OUTPUT ${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${destination}
+    DEPENDS ${source} VERBATIM)
+  forms_site_output(${destination})
+endfunction()
+
+# forms_site_program(<target> <folder> <root> [<MAINICON.xpm>]): the program's page in folder,
+# its .js and .wasm in folder/js, and its icons (32 pixels for the list, 16 for title bars).
+function(forms_site_program target folder root)
+  set(PROGRAM ${target})
+  set(ROOT ${root})
+  set(ICON "")
+  set(ICON_LINK "")
+  if(ARGC GREATER 3)
+    foreach(size 16 32)
+      set(png ${FORMS_SITE}/icons/${target}-${size}.png)
+      forms_icon_file(${ARGV3} ${png} SIZE ${size} COMMENT "Drawing the ${size}x${size} icon of ${target}")
+      forms_site_output(${png})
+    endforeach()
+    forms_site_copy(${FORMS_SITE}/icons/${target}-32.png ${FORMS_SITE}/icons/${target}.png)
+    set(ICON ${root}icons/${target}-16.png)
+    set(ICON_LINK "<link rel=\"icon\" href=\"${root}icons/${target}-16.png\">")
+  endif()
+  configure_file(${FORMS_SITE_PAGE} ${CMAKE_CURRENT_BINARY_DIR}/${target}.html @ONLY)
+  forms_site_copy(${CMAKE_CURRENT_BINARY_DIR}/${target}.html ${folder}/${target}.html)
+  set(js ${folder}/js/${target}.js)
+  add_custom_command(OUTPUT ${js} ${folder}/js/${target}.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${js}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:${target}>/${target}.wasm ${folder}/js/${target}.wasm
+    DEPENDS ${target} VERBATIM)
+  forms_site_output(${js} ${folder}/js/${target}.wasm)
+endfunction()
