@@ -5,7 +5,8 @@
 // Its files, one job each: desktop.cpp (the backend itself, the loop and the message box),
 // process.cpp (the display, signals and the lost connection), window.cpp (a form's native window
 // and what the user does in it), button.cpp (a button's peer, drawn by classic_button.cpp),
-// timer.cpp, and the small helpers input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp.
+// timer.cpp, work_area.cpp (where windows may stand on the screen), and the small helpers
+// input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp.
 #pragma once
 
 #include <string>

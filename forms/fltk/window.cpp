@@ -15,17 +15,20 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <optional>
 
 #include "button.h"
 #include "colours.h"
 #include "core/form.h"
+#include "core/placement.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
 #include "font.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
+#include "work_area.h"
 
 namespace forms::fltk {
 
@@ -77,6 +80,8 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       estimated_ = frame_.has_value();
     }
     frameQuery_.reset();
+    asked_ = TRect{form_.Left(), form_.Top(), form_.ClientWidth(), form_.ClientHeight()};
+    FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
     Place();
     show();
     if (const auto f = ReadFrameExtents(fl_xid(this))) {
@@ -84,7 +89,10 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       estimated_ = false;
     }
     awaitingFrame_ = framed && !frame_;
-    if (!awaitingFrame_) Place();
+    if (!awaitingFrame_) {
+      FitOnWorkArea(/*frameFinal=*/!estimated_);
+      Place();
+    }
     ApplyWindowManagerHints();
   }
   void InvalidateShape(const TRect& b, const std::string&) override {
@@ -117,7 +125,19 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // nothing.
     const bool place = awaitingFrame_ || (estimated_ && before != frame_);
     awaitingFrame_ = estimated_ = false;
-    if (place) Place();
+    if (!place) return;
+    FitOnWorkArea(/*frameFinal=*/true);
+    Place();
+  }
+
+  // --- From X: the work area changed (the screen resized, a panel came or went). A window whose
+  // title bar left it is placed again; the others stay where the user left them. ---
+  void WorkAreaChanged() {
+    if (!shown() || awaitingFrame_) return;  // one still waiting for its frame is placed then
+    const FrameExtents f = Frame();
+    const TRect outer{form_.Left(), form_.Top(), form_.ClientWidth() + f.left + f.right,
+                      form_.ClientHeight() + f.top + f.bottom};
+    if (TakeBounds(AfterWorkAreaChange(outer, Resizable(), f, WorkArea()), f)) Place();
   }
 
   // --- FLTK ---
@@ -191,6 +211,37 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     programmatic_ = true;
     change();
     programmatic_ = false;
+  }
+
+  bool Resizable() const { return form_.BorderStyle == bsSizeable; }
+
+  // Where the window stands as it is shown: the place and size the layer asked for, put on the
+  // work area by the layer's rule with the frame as far as it is known (none, or the window
+  // manager's estimate), and once more from the same request when its final word on the frame
+  // differs. A window that fits stays where it was asked to be whatever the frame.
+  void FitOnWorkArea(bool frameFinal) {
+    if (!asked_) return;
+    const FrameExtents f = Frame();
+    const TRect outer{asked_->Left, asked_->Top, asked_->Width + f.left + f.right, asked_->Height + f.top + f.bottom};
+    TakeBounds(PlaceOnWorkArea(outer, Resizable(), f, WorkArea()), f);
+    if (frameFinal) asked_.reset();
+  }
+
+  // Gives the window the outer rectangle `outer` with frame `f`: the layer hears of the place and
+  // client size as after the user's move or resize (Lorvane_1's button then clamps to the new
+  // size by its own rule). Whether anything changed; the caller places the window.
+  bool TakeBounds(const TRect& outer, const FrameExtents& f) {
+    const Integer width = std::max(outer.Width - f.left - f.right, Integer{1});
+    const Integer height = std::max(outer.Height - f.top - f.bottom, Integer{1});
+    const bool moved = outer.Left != form_.Left() || outer.Top != form_.Top();
+    const bool sized = width != form_.ClientWidth() || height != form_.ClientHeight();
+    if (moved) form_.NativeMoved(outer.Left, outer.Top);
+    if (sized) {
+      Program([&] { size(width, height); });
+      ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
+      form_.NativeResized(width, height);
+    }
+    return moved || sized;
   }
 
   // The layer positions the frame's top-left corner; FLTK positions the client area.
@@ -270,6 +321,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   bool awaitingFrame_ = false;
   bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
   std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
+  // The layer's place (frame's corner) and client size when the window was shown, kept until
+  // the frame it is placed with is the window manager's own.
+  std::optional<TRect> asked_;
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
   PointerPlace pointer_;  // the last place the form heard of, in client coordinates
@@ -280,6 +334,11 @@ int Desktop::OnXEvent(void* event, void*) {
   const auto* e = static_cast<const XEvent*>(event);
   if (e->type == PropertyNotify && e->xproperty.atom == FrameExtentsAtom()) {
     if (auto* window = dynamic_cast<Window*>(fl_find(e->xproperty.window))) window->FrameChanged();
+  }
+  if (WorkAreaChangedBy(*e)) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (auto* window = dynamic_cast<Window*>(w)) window->WorkAreaChanged();
+    }
   }
   if (e->type == LeaveNotify && e->xcrossing.detail != NotifyInferior) {
     if (auto* window = dynamic_cast<Window*>(fl_find(e->xcrossing.window))) window->PointerLeft();

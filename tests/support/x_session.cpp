@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -333,7 +334,7 @@ Session::Session(SessionOptions options) {
   char dir[] = "/tmp/forms-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   home_ = dir;
-  StartServer();
+  StartServer(options.screenWidth, options.screenHeight);
   XSetErrorHandler(IgnoreXErrors);
   MovePointer(0, 0);  // out of the way of the windows to come
   if (options.dpi > 0) {
@@ -356,13 +357,14 @@ Session::~Session() {
   std::filesystem::remove_all(home_, ignored);
 }
 
-void Session::StartServer() {
+void Session::StartServer(int width, int height) {
   // Xvfb picks a free display itself and writes its number to the pipe.
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   // Its complaints about displays already taken go to a log.
   server_ = Spawn(
-      {{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      {{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
        {},
        home_ / "xvfb.log",
        {}});
@@ -414,6 +416,48 @@ void Session::StartWindowManager() {
 }
 
 void Session::Sync() { XSync(display_, False); }
+
+Rect Session::ScreenRect() {
+  XWindowAttributes root{};
+  XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+  return {0, 0, root.width, root.height};
+}
+
+// Xvfb's one output offers only the mode it started with, and the screen cannot shrink below
+// the mode the output shows. The xrandr tool cannot help: a mode it creates (--newmode) is gone
+// once it disconnects, before another run could add it to the output. So the same requests go
+// out here, on the session's own connection: a mode of the new size, added to the output and
+// shown, then the screen shrunk to it.
+void Session::ShrinkScreen(int width, int height) {
+  const ::Window root = DefaultRootWindow(display_);
+  XRRScreenResources* resources = XRRGetScreenResources(display_, root);
+  if (!resources || resources->noutput < 1 || resources->ncrtc < 1) {
+    if (resources) XRRFreeScreenResources(resources);
+    throw std::runtime_error("the X server offers no RandR output to resize");
+  }
+  std::string name = std::to_string(width) + "x" + std::to_string(height) + "-small";
+  XRRModeInfo mode{};
+  mode.width = static_cast<unsigned>(width);
+  mode.height = static_cast<unsigned>(height);
+  mode.hTotal = mode.width;
+  mode.vTotal = mode.height;
+  mode.name = name.data();
+  mode.nameLength = static_cast<unsigned>(name.size());
+  const RRMode id = XRRCreateMode(display_, root, &mode);
+  XRRAddOutputMode(display_, resources->outputs[0], id);
+  XGrabServer(display_);
+  const Status shown = XRRSetCrtcConfig(display_, resources, resources->crtcs[0], CurrentTime, 0, 0, id, RR_Rotate_0,
+                                        resources->outputs, 1);
+  // Millimetres at 96 dpi, as Xvfb reports them.
+  XRRSetScreenSize(display_, root, width, height, width * 254 / 960, height * 254 / 960);
+  XUngrabServer(display_);
+  Sync();
+  XRRFreeScreenResources(resources);
+  if (shown != RRSetConfigSuccess || ScreenRect() != Rect{0, 0, width, height}) {
+    throw std::runtime_error("RandR did not shrink the screen to " + std::to_string(width) + "x" +
+                             std::to_string(height));
+  }
+}
 
 std::string Session::Title(::Window w) { return TitleOf(display_, w); }
 

@@ -120,6 +120,8 @@ struct SessionOptions {
   bool windowManager = true;
   // Xft.dpi published on the display before programs start; 0 publishes none.
   int dpi = 0;
+  // The private server's screen, in pixels.
+  int screenWidth = 1024, screenHeight = 768;
   // An X server that already runs, with its window manager if it has one: the session works on
   // it and starts nothing (the benchmarks' watcher). Empty: a private server is started.
   std::string display = {};
@@ -183,12 +185,20 @@ class Session {
   // Asks the window manager to maximise the window or to restore it, as its maximise box does.
   void Maximise(::Window w, bool maximised);
 
+  // --- The screen. ---
+  // The root window's rectangle: the whole screen.
+  Rect ScreenRect();
+  // Shrinks the screen to width x height with RandR, as a monitor swapped for a smaller one or
+  // a display setting changed: the root window takes the new size and every client hears of it.
+  // Throws when the server refuses.
+  void ShrinkScreen(int width, int height);
+
   // Kills the X server outright, as a crash would. The session is unusable afterwards: only
   // its destructor may run.
   void KillServer();
 
  private:
-  void StartServer();
+  void StartServer(int width, int height);
   void StartWindowManager();
   void Sync();
 

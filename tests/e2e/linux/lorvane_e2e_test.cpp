@@ -160,6 +160,20 @@ TEST_F(Lorvane, ResizedWindowKeepsTheButtonInPlaceAndClampsItToTheNewOuterSize) 
   EXPECT_TRUE(program_->Running());
 }
 
+TEST_F(Lorvane, OnAScreenTooSmallTheWindowIsSizedToItAndTheButtonClampsToTheNewSize) {
+  Start({.screenWidth = 320, .screenHeight = 240});
+  // Too large for the screen and resizable: sized to the screen, frame included, as if the user
+  // had dragged its frame; the program hears of the new size.
+  ASSERT_TRUE(WaitUntil([&] { return session_->OuterRect(window_) == Rect{0, 0, 320, 240}; }))
+      << ToString(session_->OuterRect(window_));
+  const Rect c = Client();
+  ASSERT_TRUE(ButtonShowsAt(Visible(kButtonAt96, c.w, c.h)));
+  const Chase chase = ChaseButton(kButtonAt96, 12, false);
+  ASSERT_FALSE(HasFailure()) << "the button clamps to the outer size the window had before";
+  EXPECT_TRUE(chase.clampedBeyondClient) << "a jump ran into the frame, and the frame counts";
+  EXPECT_TRUE(program_->Running());
+}
+
 struct Density {
   int dpi;
   int clientWidth, clientHeight;
