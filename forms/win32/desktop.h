@@ -4,8 +4,9 @@
 //
 // Its files, one job each: desktop.cpp (the backend itself: the application window, the loop,
 // resources and the message box), window.cpp (a form's native window and what the user does in
-// it), button.cpp, timer.cpp, and the small helpers text.cpp, input.cpp, font.cpp, colours.cpp,
-// density.cpp and icon.cpp. main.cpp is the process's entry point.
+// it), button.cpp, timer.cpp, work_area.cpp (where windows may stand on a monitor), and the
+// small helpers text.cpp, input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp. main.cpp is
+// the process's entry point.
 #pragma once
 
 #include <windows.h>

@@ -13,8 +13,10 @@
 #include "button.h"
 #include "colours.h"
 #include "core/border_icons.h"
+#include "core/placement.h"
 #include "font.h"
 #include "input.h"
+#include "work_area.h"
 
 namespace forms::win32 {
 
@@ -110,6 +112,20 @@ void Desktop::Window::DensityChanged(Integer pixelsPerInch, const RECT& suggeste
   FitClient(width, height);
 }
 
+// Where the window stands on the work area of its monitor, by the layer's rule: PlaceOnWorkArea
+// as it is shown, AfterWorkAreaChange once the area changed. A new place and size reach the
+// layer through WM_MOVE and WM_SIZE, as after the user's move or resize. A minimised or
+// maximised window is left to the system.
+void Desktop::Window::FitOnWorkArea(PlacementRule rule) {
+  if (IsIconic(hwnd_) || IsZoomed(hwnd_)) return;
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  const TRect outer{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  const TRect placed = rule(outer, form_.BorderStyle == bsSizeable, Frame(), WorkAreaAround(outer));
+  if (placed == outer) return;
+  SetWindowPos(hwnd_, nullptr, placed.Left, placed.Top, placed.Width, placed.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Desktop::Window::FontChanged() {
   const HFONT old = font_;
   font_ = MakeFont(form_.Font);
@@ -118,6 +134,7 @@ void Desktop::Window::FontChanged() {
 }
 
 void Desktop::Window::SetVisible(bool visible) {
+  if (visible && !IsWindowVisible(hwnd_)) FitOnWorkArea(&PlaceOnWorkArea);
   if (visible) ShowWindow(desk_.ApplicationWindow(), SW_SHOWNOACTIVATE);
   ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
   if (visible) SetForegroundWindow(hwnd_);
@@ -261,6 +278,12 @@ LRESULT Desktop::Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
         return 0;
       }
+      break;
+    case WM_DISPLAYCHANGE:
+      if (IsWindowVisible(hwnd_)) FitOnWorkArea(&AfterWorkAreaChange);
+      break;
+    case WM_SETTINGCHANGE:
+      if (wp == SPI_SETWORKAREA && IsWindowVisible(hwnd_)) FitOnWorkArea(&AfterWorkAreaChange);
       break;
     case WM_DPICHANGED:
       DensityChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));

@@ -42,6 +42,8 @@ class Desktop::Window : public WindowPeer {
   RECT FrameFor(Integer width, Integer height) const;
   void FitClient(Integer width, Integer height);
   void DensityChanged(Integer pixelsPerInch, const RECT& suggested);
+  using PlacementRule = TRect (*)(const TRect& window, bool resizable, const FrameExtents& frame, const TRect& area);
+  void FitOnWorkArea(PlacementRule rule);
 
   Desktop& desk_;
   TForm& form_;

@@ -210,16 +210,28 @@ class Desktop:
         self.xdotool("key", "--clearmodifiers", *keys)
 
 
+# A Windows desktop of its own for a program (Program's virtual_desktop), and the title of the
+# window that holds it.
+VIRTUAL_DESKTOP = "Small"
+VIRTUAL_DESKTOP_TITLE = VIRTUAL_DESKTOP + " - Wine desktop"
+
+
 class Program:
     """One run of a Windows program under Wine."""
 
-    def __init__(self, desktop, exe):
+    def __init__(self, desktop, exe, virtual_desktop=None):
+        """virtual_desktop=(width, height) runs the program on a Windows desktop of that size, a
+        window of the display titled VIRTUAL_DESKTOP_TITLE, which ends with the program's last
+        window."""
         self.desktop = desktop
         # The pointer waits in a corner where no window opens: a window that appears under it
         # would see it arrive.
         desktop.move_pointer(1023, 767)
         self.log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([desktop.wine, exe], env=desktop.env, stdout=self.log, stderr=self.log)
+        command = [desktop.wine]
+        if virtual_desktop:
+            command += ["explorer", "/desktop=%s,%dx%d" % ((VIRTUAL_DESKTOP,) + tuple(virtual_desktop))]
+        self.proc = subprocess.Popen(command + [exe], env=desktop.env, stdout=self.log, stderr=self.log)
 
     def window(self, name, timeout=30):
         """The program's window with this caption; fails at once if the program has ended."""

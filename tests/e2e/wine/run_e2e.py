@@ -17,7 +17,7 @@ import sys
 import time
 import traceback
 
-from desktop import Desktop, Program, TestFailure, luminance, wait_for
+from desktop import VIRTUAL_DESKTOP_TITLE, Desktop, Program, TestFailure, luminance, wait_for
 
 # What the frame lets the user do, as Wine tells the window manager (Motif hints).
 MWM_RESIZE, MWM_MOVE, MWM_MINIMIZE, MWM_MAXIMIZE, MWM_CLOSE = 2, 4, 8, 16, 32
@@ -362,6 +362,38 @@ def test_lorvane_clamps_to_new_outer_size(desk, bin_dir):
         prog.stop()
 
 
+def test_lorvane_opens_wholly_in_view_on_a_small_desktop(desk, bin_dir):
+    """On a 640 x 480 desktop the window, which runs off it at its layout's place (192, 132),
+    opens moved into the work area, frame and all."""
+    width, height = 640, 480
+    prog = Program(desk, os.path.join(bin_dir, "Lorvane_1.exe"), virtual_desktop=(width, height))
+    try:
+        screen = prog.window(VIRTUAL_DESKTOP_TITLE)
+        window = prog.window("MainForm")
+
+        def placed():
+            # On a desktop of its own Wine draws the frame itself: the X window is the whole window.
+            sx, sy, _, _ = desk.geometry(screen)
+            x, y, w, h = desk.geometry(window)
+            return x - sx, y - sy, w, h
+
+        def in_view():
+            left, top, w, h = placed()
+            return left >= 0 and top >= 0 and left + w <= width and top + h <= height
+
+        try:
+            wait_for("the window wholly on the desktop", in_view, timeout=10)
+        except TestFailure:
+            raise TestFailure("MainForm stands at %d,%d, %dx%d on a %dx%d desktop" % (placed() + (width, height)))
+        left, top, w, h = placed()
+        # Space clicks the focused button, which closes the program and with it the desktop.
+        desk.key(screen, "space")
+        wait_for("the program to close", lambda: desk.window_gone(window), timeout=30)
+        return "at %d,%d, %dx%d" % (left, top, w, h)
+    finally:
+        prog.stop()
+
+
 def test_lorvane_keys_close(desk, bin_dir):
     for key in ("space", "Return"):
         prog, window = start_lorvane(desk, bin_dir)
@@ -609,6 +641,7 @@ TESTS = [
     test_tumbrik_keys_close,
     test_lorvane_moves_in_fixed_sequence,
     test_lorvane_clamps_to_new_outer_size,
+    test_lorvane_opens_wholly_in_view_on_a_small_desktop,
     test_lorvane_keys_close,
     test_traffic_light_shapes_follow_pointer,
     test_windows_scale_with_density,
