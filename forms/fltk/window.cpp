@@ -84,6 +84,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
     Place();
     show();
+    KeepPlaceAfterMap();
     if (const auto f = ReadFrameExtents(fl_xid(this))) {
       frame_ = *f;
       estimated_ = false;
@@ -125,9 +126,11 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // nothing.
     const bool place = awaitingFrame_ || (estimated_ && before != frame_);
     awaitingFrame_ = estimated_ = false;
-    if (!place) return;
-    FitOnWorkArea(/*frameFinal=*/true);
-    Place();
+    if (place) {
+      FitOnWorkArea(/*frameFinal=*/true);
+      Place();
+    }
+    asked_.reset();  // the frame is the window manager's own from here on
   }
 
   // --- From X: the work area changed (the screen resized, a panel came or went). A window whose
@@ -242,6 +245,19 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       form_.NativeResized(width, height);
     }
     return moved || sized;
+  }
+
+  // FLTK maps a window where it reckons the window shows (the client area on the screen, with
+  // room for a one-pixel border and a 20-pixel title bar), but goes on saying it stands where it
+  // was put: a window placed partly off the screen, or against its edges, lands elsewhere. There
+  // it is moved back where the layer placed it.
+  void KeepPlaceAfterMap() {
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, x(), y(), w(), h());
+    const int side = border() ? 1 : 0, top = border() ? 20 : 0;
+    if (x() - side < sx || y() - top < sy || x() + w() + side > sx + sw || y() + h() + side > sy + sh) {
+      XMoveWindow(fl_display, fl_xid(this), x(), y());
+    }
   }
 
   // The layer positions the frame's top-left corner; FLTK positions the client area.

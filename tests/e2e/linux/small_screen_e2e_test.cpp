@@ -1,6 +1,7 @@
 // Both programs on small X screens: each window opens where the layer's placement rule puts it on
-// the work area, wholly in view where it fits the screen, and a window whose title bar a
-// shrinking screen takes away is placed again while the others stay where they were.
+// the work area, wholly in view where it fits the screen or may be sized to it (else with its
+// title bar in view), and a window whose title bar a shrinking screen takes away is placed again
+// while the others stay where they were.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,14 +34,15 @@ bool Inside(const Rect& r, const Rect& area) {
   return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
 }
 
-// A program started on the session, its main window mapped and framed.
+// A program started on the session, its main window mapped and framed (when a window manager
+// runs: with none, windows have no frame).
 struct Opened {
   std::unique_ptr<Program> program;
   ::Window window = 0;
   Frame frame;
 };
 
-Opened Open(Session& session, const MainWindow& main) {
+Opened Open(Session& session, const MainWindow& main, bool framed = true) {
   Opened opened;
   opened.program = std::make_unique<Program>(main.program, session.DisplayName());
   const auto w = session.WaitForWindow(main.title);
@@ -49,6 +51,7 @@ Opened Open(Session& session, const MainWindow& main) {
     return opened;
   }
   opened.window = *w;
+  if (!framed) return opened;
   std::optional<Frame> f;
   if (!WaitUntil([&] { return (f = session.FrameExtents(*w)).has_value(); })) {
     ADD_FAILURE() << main.title << " got no frame";
@@ -60,6 +63,7 @@ Opened Open(Session& session, const MainWindow& main) {
 
 struct Screen {
   int width, height;
+  bool windowManager = true;
 };
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
@@ -68,12 +72,13 @@ class SmallScreen : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(SmallScreen, BothProgramsOpenWhollyInViewWhereTheRulePutsThem) {
   const Screen screen = GetParam();
-  Session session({.screenWidth = screen.width, .screenHeight = screen.height});
+  Session session(
+      {.windowManager = screen.windowManager, .screenWidth = screen.width, .screenHeight = screen.height});
   const Rect area = session.ScreenRect();  // openbox keeps no part of the screen for itself
   ASSERT_EQ(area, (Rect{0, 0, screen.width, screen.height}));
   for (const MainWindow& main : {kForm1, kMainForm}) {
     SCOPED_TRACE(main.title);
-    const Opened opened = Open(session, main);
+    const Opened opened = Open(session, main, screen.windowManager);
     ASSERT_TRUE(opened.window);
     const Frame& f = opened.frame;
     const Rect asked{main.layout.x, main.layout.y, main.layout.w + f.left + f.right,
@@ -83,15 +88,23 @@ TEST_P(SmallScreen, BothProgramsOpenWhollyInViewWhereTheRulePutsThem) {
     EXPECT_TRUE(WaitUntil([&] { return session.OuterRect(opened.window) == expected; }))
         << "framed window at " << ToString(session.OuterRect(opened.window)) << ", expected "
         << ToString(expected);
-    EXPECT_TRUE(Inside(session.OuterRect(opened.window), area))
-        << ToString(session.OuterRect(opened.window)) << " runs off the screen";
+    const Rect shown = session.OuterRect(opened.window);
+    if (main.resizable || (asked.w <= area.w && asked.h <= area.h)) {
+      EXPECT_TRUE(Inside(shown, area)) << ToString(shown) << " runs off the screen";
+    } else {
+      EXPECT_TRUE(forms::TitleBarReachable(ToRule(shown), ToRule(f), ToRule(area)))
+          << ToString(shown) << ": its title bar cannot be taken";
+    }
     EXPECT_TRUE(opened.program->Running());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen, ::testing::Values(Screen{640, 480}, Screen{320, 240}),
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
+                         ::testing::Values(Screen{640, 480}, Screen{320, 240}, Screen{320, 240, false},
+                                           Screen{160, 120}),
                          [](const auto& p) {
-                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height) +
+                                  (p.param.windowManager ? "" : "WithoutAWindowManager");
                          });
 
 // The screen shrinks in two steps under both windows: first Lorvane_1's title bar leaves it

@@ -134,6 +134,16 @@ class Desktop:
         stop(self.procs)
         self.x.__exit__(*exc)
 
+    def restart_wine(self):
+        """Ends every program and Wine's own services, and starts the server again. A program run
+        on a desktop of its own leaves that desktop's monitor as Wine's picture of the display for
+        the programs after it, until Wine starts afresh."""
+        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=300, check=False)
+        self.procs.append(subprocess.Popen([self.wineserver, "-p", "-f"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
     def set_dpi(self, dpi):
         """The screen density that programs started from now on see."""
         r = subprocess.run([self.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",

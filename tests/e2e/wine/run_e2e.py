@@ -392,6 +392,7 @@ def test_lorvane_opens_wholly_in_view_on_a_small_desktop(desk, bin_dir):
         return "at %d,%d, %dx%d" % (left, top, w, h)
     finally:
         prog.stop()
+        desk.restart_wine()
 
 
 def test_lorvane_keys_close(desk, bin_dir):
@@ -641,7 +642,6 @@ TESTS = [
     test_tumbrik_keys_close,
     test_lorvane_moves_in_fixed_sequence,
     test_lorvane_clamps_to_new_outer_size,
-    test_lorvane_opens_wholly_in_view_on_a_small_desktop,
     test_lorvane_keys_close,
     test_traffic_light_shapes_follow_pointer,
     test_windows_scale_with_density,
@@ -649,6 +649,8 @@ TESTS = [
     test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
+    # Last: Wine starts afresh after it (Desktop.restart_wine).
+    test_lorvane_opens_wholly_in_view_on_a_small_desktop,
 ]
 
 
