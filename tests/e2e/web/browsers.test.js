@@ -74,6 +74,23 @@ function pageContext(page, origin, consoleLines) {
       await page.mouse.move(x + dx, y + dy, { steps: 4 });
       await page.mouse.up();
     },
+    // A touch screen: a phone's or a tablet's page, turned or resized with setViewport.
+    phone: (width, height) => page.setViewport({ width, height, isMobile: true, hasTouch: true }),
+    tap: (x, y) => page.touchscreen.tap(x, y),
+    async slide(points) {
+      await page.touchscreen.touchStart(...points[0]);
+      for (const p of points.slice(1)) await page.touchscreen.touchMove(...p);
+      await page.touchscreen.touchEnd();
+    },
+    // The work area: the desktop above the task bar, in whole pixels.
+    desktop: () => page.$eval('#desktop', (d) => {
+      const r = d.getBoundingClientRect();
+      return { width: Math.floor(r.width), height: Math.floor(r.height) };
+    }),
+    // Whether the page is wider than the view: a phone would scroll it sideways or zoom out.
+    sidewaysScroll: () => page.evaluate(() => document.documentElement.scrollWidth > innerWidth ||
+                                              document.body.scrollWidth > innerWidth ||
+                                              (visualViewport && visualViewport.scale !== 1)),
     liveTimers: () => page.evaluate(() => window.__formsTimers()),
     messageBox: () => page.evaluate(() => {
       const box = document.querySelector('.message-box');
