@@ -399,32 +399,22 @@
     // --- A finger as the pointer ---
     // As on a classic desktop's touch screen, a finger is the pointer: it moves to where it
     // touches before it presses, and moves on as it slides over the client area (the page
-    // neither pans nor zooms there, see classic.css). The press lands on what stands under the
-    // finger after that move: a push button that jumped away is not clicked, one held in place by
-    // an edge is. A long press opens no context menu. Mouse and pen are left as they are.
+    // neither pans nor zooms there, see classic.css). The press then lands on what stands under
+    // the finger after that move, as the browsers aim a tap's click: a push button that jumped
+    // away is not clicked, one held in place by an edge is. A long press opens no context menu.
+    // Mouse and pen are left as they are.
     listenToTouch() {
       const client = this.client;
-      let missed = null;  // the push button a finger pressed that has moved from under it
       let lastPointer = '';
       this.element.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
       client.addEventListener('pointerdown', (event) => {
-        missed = null;
         if (event.pointerType !== 'touch') return;
-        // Like a mouse's, the finger's moves go to what is under it, so that it leaves the
-        // window when it slides out.
+        // Like a mouse's, the finger's moves go to what is under it, so that the window hears
+        // it leave when it slides out.
         if (event.target.hasPointerCapture(event.pointerId)) event.target.releasePointerCapture(event.pointerId);
         const box = client.getBoundingClientRect();
         this.events.pointer(Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top),
                             shiftOf(event) & ~LEFT);
-        const pressed = event.target.closest('button.push');
-        const under = document.elementFromPoint(event.clientX, event.clientY);
-        if (pressed && !(under && pressed.contains(under))) missed = pressed;
-      }, true);
-      client.addEventListener('click', (event) => {
-        if (!missed || !missed.contains(event.target) || event.pointerType === '') return;
-        missed = null;
-        event.preventDefault();
-        event.stopImmediatePropagation();
       }, true);
       this.element.addEventListener('contextmenu', (event) => {
         if ((event.pointerType || lastPointer) === 'touch') event.preventDefault();

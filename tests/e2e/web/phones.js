@@ -137,6 +137,10 @@ const phoneRows = PHONES.flatMap(([width, height]) => [
       assertWhollyInView(w, area);
       assert.deepEqual(outer(w), placement.placeOnWorkArea(PROGRAMS.Tumbrik.layout, false, frameOf(w), area));
       assert.equal(await t.sidewaysScroll(), false, 'the page scrolls sideways');
+      if (width === 390) {
+        await t.waitFor(async () => (await t.window('Form1')).buttons[0].shown);
+        await t.keepScreenshot('phone_tumbrik');
+      }
       let caught = null;
       for (let attempt = 0; attempt < 20 && !caught; ++attempt) {
         const b = await t.waitFor(async () => {
@@ -172,6 +176,14 @@ const phoneRows = PHONES.flatMap(([width, height]) => [
       assert.deepEqual(outer(w), placement.placeOnWorkArea(PROGRAMS.Lorvane_1.layout, true, frameOf(w), area));
       assert.deepEqual(pick(w.buttons[0]), BUTTON_AT_96, 'sizing the window moves no control');
       assert.equal(await t.sidewaysScroll(), false, 'the page scrolls sideways');
+      if (width === 390) await t.keepScreenshot('phone_lorvane_1');
+      // A long press: the browser's context menu would come with a touch-made contextmenu event.
+      const menuRefused = await t.page.evaluate((caption) => {
+        const e = new PointerEvent('contextmenu', { pointerType: 'touch', bubbles: true, cancelable: true });
+        document.querySelector(`#desktop > .window[aria-label="${caption}"] .client`).dispatchEvent(e);
+        return e.defaultPrevented;
+      }, w.caption);
+      assert.ok(menuRefused, 'a long press over the window opens the context menu');
       // The generator's first draws take the button right, away from the finger: the press
       // lands on the window, and the program runs on.
       const generator = new Generator();
