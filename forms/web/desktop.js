@@ -492,8 +492,9 @@
       return this.area = { width: Math.floor(r.width), height: Math.floor(r.height) };
     }
     // The page resized, a phone turned: maximised windows fill the desktop again, the others
-    // are placed anew by the layer's rule if their title bars left it. A desktop laid out with
-    // no room at all (a browser takes a screenshot so) is no place to move windows to.
+    // are placed anew by the layer's rule if their title bars left it. A desktop laid out for a
+    // moment with no room at all (Chromium does so while it takes a screenshot) is no place to
+    // move windows to.
     watchWorkArea() {
       this.area = null;
       new ResizeObserver(() => {
