@@ -156,6 +156,16 @@ const phoneRows = PHONES.flatMap(([width, height]) => [
       assert.ok(caught, 'no tap caught the jumping button');
       assert.equal(caught.caption, 'Готово!');
       await assertRunning(t);
+      // The task bar by touch: minimised with a tap, back with a tap on its task button.
+      const middle = (selector) => t.page.$eval(selector, (e) => {
+        const r = e.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      });
+      await t.tap(...await middle('#desktop > .window[aria-label="Form1"] .title-button[aria-label="Minimise"]'));
+      assert.equal((await t.window('Form1')).shown, false, 'a tap on the minimise box');
+      await t.tap(...await middle('#tasks .task-button'));
+      assert.ok((await t.window('Form1')).shown, 'a tap on the task button');
+      assert.deepEqual(outer(await t.window('Form1')), outer(w), 'it comes back where it was');
       // Up past the page's top-left corner, then down past its bottom-right one.
       for (const [x, y] of [[1, 1], [width - 1, height - 1]]) {
         const { wanted, kept } = await dragTitleBar(t, 'Form1', x, y);
@@ -224,6 +234,9 @@ const turnedRows = Object.entries(PROGRAMS).map(([program, p]) => ({
       assert.ok(await t.waitFor(async () => JSON.stringify(outer(await t.window(p.caption))) === JSON.stringify(expected)),
                 `turned to ${width} x ${height}: ${JSON.stringify(outer(await t.window(p.caption)))}, expected ${JSON.stringify(expected)}`);
       assert.ok(placement.titleBarReachable(expected, frameOf(w), area));
+      // Turned to landscape the low window's title bar is off the page; turned back, it is not.
+      if (width === 844) assert.notDeepEqual(expected, before, 'the turn left the title bar in reach');
+      if (width === 390) assert.deepEqual(expected, before);
       assert.ok(await t.page.evaluate(() => window.sameRun), 'the page was loaded again');
       await assertRunning(t);
     }
