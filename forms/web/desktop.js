@@ -146,8 +146,10 @@
       this.shapeElements = new Map();
 
       this.setCaption(options.caption);
+      this.applyFrame();
       this.applyBounds();
       this.listen();
+      this.listenToTouch();
       if (this.sizeable) this.addGrips();
     }
 
@@ -277,22 +279,49 @@
     // --- Geometry: the frame's outer rectangle from the client size ---
     outerWidth() { return this.clientWidth + 2 * this.side; }
     outerHeight() { return this.clientHeight + this.top + this.side; }
+    // The title bar and the client area fill the frame's inside, whatever its size.
+    applyFrame() {
+      const t = this.titleBar.style;
+      t.left = t.right = t.top = this.side + 'px';
+      t.height = (this.top - this.side) + 'px';
+      const c = this.client.style;
+      c.left = c.right = c.bottom = this.side + 'px';
+      c.top = this.top + 'px';
+    }
     applyBounds() {
+      this.element.classList.remove('placed');
       const s = this.element.style;
       s.left = this.left + 'px';
       s.top = this.topEdge + 'px';
       s.width = this.outerWidth() + 'px';
       s.height = this.outerHeight() + 'px';
-      const t = this.titleBar.style;
-      t.left = t.top = this.side + 'px';
-      t.width = this.clientWidth + 'px';
-      t.height = (this.top - this.side) + 'px';
-      const c = this.client.style;
-      c.left = this.side + 'px';
-      c.top = this.top + 'px';
-      c.width = this.clientWidth + 'px';
-      c.height = this.clientHeight + 'px';
     }
+    // --- Where the window stands: the backend asks the layer's placement rule ---
+    // Shown where the rule puts it, drawn by the stylesheet's form of the rule (.window.placed)
+    // from the bounds it had so far: the same place and size as the numbers given here, and a
+    // page can draw it so from its markup alone. It keeps to that form until it is moved or
+    // resized.
+    placeOnArea(left, top, clientWidth, clientHeight) {
+      const s = this.element.style;
+      s.setProperty('--left', this.left + 'px');
+      s.setProperty('--top', this.topEdge + 'px');
+      s.setProperty('--width', this.outerWidth() + 'px');
+      s.setProperty('--height', this.outerHeight() + 'px');
+      s.left = s.top = s.width = s.height = '';
+      this.element.classList.add('placed');
+      this.left = left;
+      this.topEdge = top;
+      this.clientWidth = clientWidth;
+      this.clientHeight = clientHeight;
+    }
+    setBounds(left, top, clientWidth, clientHeight) {
+      this.left = left;
+      this.topEdge = top;
+      this.clientWidth = clientWidth;
+      this.clientHeight = clientHeight;
+      this.applyBounds();
+    }
+
     // The user moved or resized the window: the layer hears of it.
     userBounds(left, top, clientWidth, clientHeight) {
       const moved = left !== this.left || top !== this.topEdge;
@@ -361,8 +390,34 @@
         if (!event.target.closest('button') && this.maxButton && !this.maxButton.disabled) this.toggleMaximised();
       });
       if (this.top === 0) return;  // no title bar to drag
+      // Where the title bar may go is the layer's rule: the backend places the window.
       this.drag(this.titleBar, (start, dx, dy) => {
-        if (!this.maximised) this.userBounds(start.left + dx, start.top + dy, start.clientWidth, start.clientHeight);
+        if (!this.maximised) this.events.dragged(start.left + dx, start.top + dy);
+      });
+    }
+
+    // --- A finger as the pointer ---
+    // As on a classic desktop's touch screen, a finger is the pointer: it moves to where it
+    // touches before it presses, and moves on as it slides over the client area (the page
+    // neither pans nor zooms there, see classic.css). The press then lands on what stands under
+    // the finger after that move, as the browsers aim a tap's click: a push button that jumped
+    // away is not clicked, one held in place by an edge is. A long press opens no context menu.
+    // Mouse and pen are left as they are.
+    listenToTouch() {
+      const client = this.client;
+      let lastPointer = '';
+      this.element.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
+      client.addEventListener('pointerdown', (event) => {
+        if (event.pointerType !== 'touch') return;
+        // Like a mouse's, the finger's moves go to what is under it, so that the window hears
+        // it leave when it slides out.
+        if (event.target.hasPointerCapture(event.pointerId)) event.target.releasePointerCapture(event.pointerId);
+        const box = client.getBoundingClientRect();
+        this.events.pointer(Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top),
+                            shiftOf(event) & ~LEFT);
+      }, true);
+      this.element.addEventListener('contextmenu', (event) => {
+        if ((event.pointerType || lastPointer) === 'touch') event.preventDefault();
       });
     }
 
@@ -428,9 +483,31 @@
         // A focused button would click itself on this; the layer has already had the key.
         if (event.key === ' ' && this.windowOf(event.target)) event.preventDefault();
       });
-      window.addEventListener('resize', () => {
-        for (const w of this.windows) if (w.maximised) w.fitDesktop();
-      });
+      this.watchWorkArea();
+    }
+
+    // --- The work area: the desktop above the task bar, in whole pixels ---
+    workArea() {
+      const r = this.root.getBoundingClientRect();
+      return this.area = { width: Math.floor(r.width), height: Math.floor(r.height) };
+    }
+    // The page resized, a phone turned: maximised windows fill the desktop again, the others
+    // are placed anew by the layer's rule if their title bars left it. A desktop laid out for a
+    // moment with no room at all (Chromium does so while it takes a screenshot) is no place to
+    // move windows to.
+    watchWorkArea() {
+      this.area = null;
+      new ResizeObserver(() => {
+        const was = this.area;
+        const r = this.root.getBoundingClientRect();
+        if (Math.floor(r.width) <= 0 || Math.floor(r.height) <= 0) return;
+        const now = this.workArea();
+        if (!was || (was.width === now.width && was.height === now.height)) return;
+        for (const w of this.windows) {
+          if (w.maximised) w.fitDesktop();
+          else w.events.workAreaChanged();
+        }
+      }).observe(this.root);
     }
 
     createWindow(options, events) {

@@ -22,6 +22,8 @@ mergeInto(LibraryManager.library, {
       moved: function (l, t) { Module['_forms_web_moved'](id, l, t); },
       resized: function (w, h) { Module['_forms_web_resized'](id, w, h); },
       close: function () { Module['_forms_web_close'](id); },
+      dragged: function (l, t) { Module['_forms_web_dragged'](id, l, t); },
+      workAreaChanged: function () { Module['_forms_web_work_area_changed'](id); },
     });
   },
   forms_page_window_font__deps: ['$FormsPage'],
@@ -34,6 +36,18 @@ mergeInto(LibraryManager.library, {
   forms_page_window_place: function (id, left, top) { FormsPage.windows[id].place(left, top); },
   forms_page_window_size__deps: ['$FormsPage'],
   forms_page_window_size: function (id, w, h) { FormsPage.windows[id].setClientSize(w, h); },
+  // Where the window stands: the backend asks the layer's placement rule (core/placement.h).
+  forms_page_window_place_on_area__deps: ['$FormsPage'],
+  forms_page_window_place_on_area: function (id, left, top, w, h) {
+    FormsPage.windows[id].placeOnArea(left, top, w, h);
+  },
+  forms_page_window_bounds__deps: ['$FormsPage'],
+  forms_page_window_bounds: function (id, left, top, w, h) { FormsPage.windows[id].setBounds(left, top, w, h); },
+  forms_page_work_area: function (width, height) {
+    var area = Module['desktop'].workArea();
+    HEAP32[width >> 2] = area.width;
+    HEAP32[height >> 2] = area.height;
+  },
   forms_page_window_visible__deps: ['$FormsPage'],
   forms_page_window_visible: function (id, visible) { FormsPage.windows[id].setVisible(!!visible); },
   forms_page_window_free__deps: ['$FormsPage'],

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/border_icons.h"
+#include "core/placement.h"
 #include "core/pointer_place.h"
 #include "core/resources.h"
 
@@ -17,6 +18,9 @@ void forms_page_window_font(int id, const char* name, int pixels, int bold, int 
 void forms_page_window_caption(int id, const char* caption);
 void forms_page_window_place(int id, int left, int top);
 void forms_page_window_size(int id, int clientWidth, int clientHeight);
+void forms_page_window_place_on_area(int id, int left, int top, int clientWidth, int clientHeight);
+void forms_page_window_bounds(int id, int left, int top, int clientWidth, int clientHeight);
+void forms_page_work_area(int* width, int* height);
 void forms_page_window_visible(int id, int visible);
 void forms_page_window_free(int id);
 void forms_page_shape(int window, const char* name, int ellipse, int left, int top, int width, int height, int pen,
@@ -114,7 +118,10 @@ class NativeWindow final : public WindowPeer {
   void SetCaption(const std::string& utf8) override { forms_page_window_caption(id_, utf8.c_str()); }
   void SetPosition(Integer left, Integer top) override { forms_page_window_place(id_, left, top); }
   void SetClientSize(Integer width, Integer height) override { forms_page_window_size(id_, width, height); }
-  void SetVisible(bool v) override { forms_page_window_visible(id_, v); }
+  void SetVisible(bool v) override {
+    if (v) ShowPlaced();
+    forms_page_window_visible(id_, v);
+  }
   void FontChanged() override {
     const TFont& f = form_.Font;
     // The layout's font colour is not kept: text is in the desktop's button text colour.
@@ -140,7 +147,52 @@ class NativeWindow final : public WindowPeer {
   void Resized(int clientWidth, int clientHeight) { form_.NativeResized(clientWidth, clientHeight); }
   void CloseRequested() { form_.CloseRequested(); }
 
+  // --- Where the window stands on the page's desktop (core/placement.h) ---
+  // The desktop above the task bar changed size: a window whose title bar left it is placed anew.
+  void WorkAreaChanged() {
+    if (form_.Visible()) ShowAt(AfterWorkAreaChange(Outer(), Sizeable(), frame_, WorkArea()));
+  }
+  // The user dragged the title bar to (left, top): the bar stays where a finger can take it.
+  void DraggedTo(int left, int top) {
+    TRect dragged = Outer();
+    dragged.Left = left;
+    dragged.Top = top;
+    ShowAt(KeepTitleBarReachable(dragged, frame_, WorkArea()));
+  }
+
  private:
+  // Shown: where the rule puts it. The page draws it there by the stylesheet's own form of the
+  // rule, over the desktop's size, so that a page can show the window before any script has run
+  // and look the same once the program runs; the layer hears of the place and size as after a
+  // move and a resize by the user.
+  void ShowPlaced() {
+    const TRect shown = PlaceOnWorkArea(Outer(), Sizeable(), frame_, WorkArea());
+    forms_page_window_place_on_area(id_, shown.Left, shown.Top, ClientWidthOf(shown), ClientHeightOf(shown));
+    Heard(shown);
+  }
+  void ShowAt(const TRect& r) {
+    forms_page_window_bounds(id_, r.Left, r.Top, ClientWidthOf(r), ClientHeightOf(r));
+    Heard(r);
+  }
+  void Heard(const TRect& r) {
+    if (r.Left != form_.Left() || r.Top != form_.Top()) form_.NativeMoved(r.Left, r.Top);
+    if (ClientWidthOf(r) != form_.ClientWidth() || ClientHeightOf(r) != form_.ClientHeight()) {
+      form_.NativeResized(ClientWidthOf(r), ClientHeightOf(r));
+    }
+  }
+  TRect Outer() const {
+    return {form_.Left(), form_.Top(), form_.ClientWidth() + frame_.left + frame_.right,
+            form_.ClientHeight() + frame_.top + frame_.bottom};
+  }
+  Integer ClientWidthOf(const TRect& outer) const { return outer.Width - frame_.left - frame_.right; }
+  Integer ClientHeightOf(const TRect& outer) const { return outer.Height - frame_.top - frame_.bottom; }
+  bool Sizeable() const { return form_.BorderStyle == bsSizeable; }
+  static TRect WorkArea() {
+    int width = 0, height = 0;
+    forms_page_work_area(&width, &height);
+    return {0, 0, width, height};
+  }
+
   void Draw(const TShape& shape) {
     const TRect box = shape.FigureRect();
     const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
@@ -244,6 +296,14 @@ EMSCRIPTEN_KEEPALIVE void forms_web_moved(int window, int left, int top) {
 
 EMSCRIPTEN_KEEPALIVE void forms_web_resized(int window, int clientWidth, int clientHeight) {
   if (auto* w = Find(windows, window)) w->Resized(clientWidth, clientHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_dragged(int window, int left, int top) {
+  if (auto* w = Find(windows, window)) w->DraggedTo(left, top);
+}
+
+EMSCRIPTEN_KEEPALIVE void forms_web_work_area_changed(int window) {
+  if (auto* w = Find(windows, window)) w->WorkAreaChanged();
 }
 
 EMSCRIPTEN_KEEPALIVE void forms_web_close(int window) {

@@ -1,9 +1,11 @@
 // Runs every scenario (scenarios.js) in Chromium and in Firefox, each page served on 127.0.0.1
 // under the site's content security policy; then checks that the pages asked no other origin
-// for anything and left nothing stored. FORMS_WEB_BROWSERS=chromium runs one browser.
+// for anything and left nothing stored. FORMS_WEB_BROWSERS=chromium runs one browser;
+// FORMS_WEB_SCREENSHOTS=docs/screenshots saves the README's pictures on the way.
 'use strict';
 
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { describe, test, before, after } = require('node:test');
 const h = require('./harness.js');
 const { scenarios } = require('./scenarios.js');
@@ -27,9 +29,10 @@ function countTimers() {
   window.__formsTimers = () => live.size;
 }
 
-function pageContext(page, origin, consoleLines) {
+function pageContext(page, origin, consoleLines, browserName) {
   const t = {
     page,
+    browser: browserName,
     origin,
     console: consoleLines,
     sleep: (ms) => new Promise((r) => setTimeout(r, ms)),
@@ -74,6 +77,29 @@ function pageContext(page, origin, consoleLines) {
       await page.mouse.move(x + dx, y + dy, { steps: 4 });
       await page.mouse.up();
     },
+    // A touch screen: a phone's or a tablet's page, turned or resized with setViewport.
+    phone: (width, height) => page.setViewport({ width, height, isMobile: true, hasTouch: true }),
+    tap: (x, y) => page.touchscreen.tap(x, y),
+    async slide(points) {
+      await page.touchscreen.touchStart(...points[0]);
+      for (const p of points.slice(1)) await page.touchscreen.touchMove(...p);
+      await page.touchscreen.touchEnd();
+    },
+    // The work area: the desktop above the task bar, in whole pixels.
+    desktop: () => page.$eval('#desktop', (d) => {
+      const r = d.getBoundingClientRect();
+      return { width: Math.floor(r.width), height: Math.floor(r.height) };
+    }),
+    // Whether the page is wider than the view: a phone would scroll it sideways or zoom out.
+    sidewaysScroll: () => page.evaluate(() => document.documentElement.scrollWidth > innerWidth ||
+                                              document.body.scrollWidth > innerWidth ||
+                                              (visualViewport && visualViewport.scale !== 1)),
+    // The README's pictures: with FORMS_WEB_SCREENSHOTS=docs/screenshots, Chromium saves the
+    // page as it is now under that name.
+    async keepScreenshot(name) {
+      const folder = process.env.FORMS_WEB_SCREENSHOTS;
+      if (folder && browserName === 'chromium') await page.screenshot({ path: path.resolve(h.ROOT, folder, name + '.png') });
+    },
     liveTimers: () => page.evaluate(() => window.__formsTimers()),
     messageBox: () => page.evaluate(() => {
       const box = document.querySelector('.message-box');
@@ -103,7 +129,7 @@ for (const name of BROWSER_NAMES) {
         page.on('request', (r) => requests.push(r.url()));
         await page.evaluateOnNewDocument(countTimers);
         try {
-          await scenario.run(pageContext(page, server.origin, consoleLines));
+          await scenario.run(pageContext(page, server.origin, consoleLines, name));
           const errors = consoleLines.filter((m) => m.type === 'pageerror' || /Content.Security.Policy|CSP/i.test(m.text));
           assert.deepEqual(errors, [], 'the page raised script errors or broke its content security policy');
         } finally {

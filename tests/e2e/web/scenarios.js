@@ -5,6 +5,7 @@
 const assert = require('node:assert/strict');
 const { CELLS, Generator, jump, visiblePart, contains } = require('./programs.js');
 const sharpness = require('./sharpness.js');
+const { placementRows, phoneRows, turnedRows } = require('./phones.js');
 
 const TUMBRIK_ENDINGS = [
   ['"Выход" clicked', async (t, w) => t.clickButton(w, 'Выход')],
@@ -383,6 +384,9 @@ const scenarios = [
                 'the caption is an upscaled picture');
     },
   },
+  ...placementRows,
+  ...phoneRows,
+  ...turnedRows,
 ];
 
 module.exports = { scenarios };
