@@ -26,8 +26,8 @@ class WithoutColourNames {
  public:
   explicit WithoutColourNames(const char* const* xpm) {
     int width = 0, height = 0, colours = 0, perPixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || colours < 0 ||
-        perPixel < 1) {
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || height < 0 ||
+        colours < 0 || perPixel < 1) {
       return;  // FLTK reports what it cannot read
     }
     lines_.assign(xpm, xpm + 1 + colours + height);

@@ -22,7 +22,6 @@
 #include "core/form.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
-#include "font.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
