@@ -60,6 +60,7 @@ for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || broken "openbox did not start"
 
 declare -A R
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 collect() {  # runs a probe and keeps its RESULT lines; a probe that fails is a broken benchmark
   local name=$1
   shift
@@ -76,6 +77,21 @@ collect() {  # runs a probe and keeps its RESULT lines; a probe that fails is a 
 
 collect startup "$tools/xprobe" startup "$startup_runs" "$startup_warmup" "floor:Form1:$tools/floor" \
   "tumbrik:Form1:$bin/Tumbrik" "lorvane:MainForm:$bin/Lorvane_1"
+# Start-up as the outside watcher sees it: exec to the window's map and to the last paint before
+# 250 ms of quiet, frame included, against the plainest floor; the three take turns.
+echo "Running: outside (start-up seen from outside, $startup_runs runs after $startup_warmup)"
+for ((i = 0; i < startup_runs + startup_warmup; i++)); do
+  for p in "floor:$tools/floor_plain" "tumbrik:$bin/Tumbrik" "lorvane:$bin/Lorvane_1"; do
+    line=$("$tools/startwatch" "${p#*:}") || broken "the outside watcher saw no window of ${p%%:*}"
+    [ "$i" -ge "$startup_warmup" ] && echo "${p%%:*} $line" >>"$log/outside.txt"
+  done
+done
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+for p in floor tumbrik lorvane; do
+  for field in 2:map_ms 3:paint_ms 4:rss_kib; do
+    R[outside_${field#*:}.$p]=$(awk -v p="$p" -v f="${field%%:*}" '$1 == p { print $f }' "$log/outside.txt" | median)
+  done
+done
 collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_bursts"
 collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
 echo "Running: layer (Google Benchmark, headless backend)"
@@ -121,12 +137,19 @@ echo
 mode=full
 [ "$short" = 1 ] && mode="short (too few runs to judge; never fails on a figure)"
 echo "Benchmarks, $mode run, $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "Load average at the start $load_before, at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-44s %14s %12s %8s %-22s %s\n' figure value floor ratio target verdict
 for p in tumbrik lorvane; do
   ms=${R[startup_ms.$p]} floor_ms=${R[startup_ms.floor]}
   ratio=$(calc %.2f "$ms / $floor_ms")
   row "1. start-up to first paint, $p (median)" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
     "${ratio}x" "<= 1.20x" "$(ok "$ratio <= 1.20")"
+done
+for p in tumbrik lorvane; do
+  ms=${R[outside_paint_ms.$p]} floor_ms=${R[outside_paint_ms.floor]}
+  ratio=$(calc %.2f "$ms / $floor_ms")
+  row "1. last paint seen from outside, $p" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
+    "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
 done
 for p in tumbrik lorvane; do
   kib=${R[rss_kib.$p]} floor_kib=${R[rss_kib.floor]}
@@ -173,6 +196,11 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     extra = "".join(f", {k} {v:.2f}" for k, v in b.items() if k == "moved")
     print(f"  {b['name']:<28} {b['cpu_time']:12.0f} {b['time_unit']} per operation (CPU){extra}")
 EOF
+echo "Seen from outside (median exec to the map, to the last paint, peak resident memory):"
+for p in floor tumbrik lorvane; do
+  printf '  %-8s map %6.1f ms   paint %6.1f ms   %6.0f KiB\n' "$p" "${R[outside_map_ms.$p]}" \
+    "${R[outside_paint_ms.$p]}" "${R[outside_rss_kib.$p]}"
+done
 echo "  (jitter of the timer ticks: $(calc %.2f "${R[timer_jitter_ms_max]}") ms at most)"
 
 if [ "$short" = 1 ]; then

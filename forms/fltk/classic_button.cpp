@@ -102,6 +102,8 @@ void ClassicButton::draw() {
   if (Fl::focus() == this) DrawFocusRect(X + kFocusInset, Y + kFocusInset, W - 2 * kFocusInset, H - 2 * kFocusInset);
 }
 
+void ClassicButton::PrepareCaption() { fl_font(labelfont(), FittingSize()); }
+
 Fl_Fontsize ClassicButton::FittingSize() {
   const Fl_Fontsize own = labelsize();
   const char* caption = label() ? label() : "";

@@ -27,6 +27,10 @@ class ClassicButton : public Fl_Button {
   int handle(int event) override;
   void draw() override;
 
+  // Opens the caption's font at the size it is drawn at, and measures the caption, as its next
+  // paint would.
+  void PrepareCaption();
+
  protected:
   virtual void FocusGained() {}
 

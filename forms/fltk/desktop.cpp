@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <cstdlib>
+
 #include "colours.h"
 #include "core/resources.h"
 #include "density.h"
@@ -12,7 +14,7 @@
 
 namespace forms::fltk {
 
-Desktop::Desktop() {
+Desktop::Desktop(std::string title) : title_(std::move(title)) {
   fl_open_display();  // at once, when OpenDisplay did it
   CatchTerminationSignals();
   UseInterfaceFaces();
@@ -26,6 +28,12 @@ Desktop::Desktop() {
 Desktop::~Desktop() {
   Fl::remove_system_handler(&OnXEvent);
   ReleaseTerminationSignals();
+}
+
+void Desktop::ReadFonts() {
+  if (fontsRead_) return;
+  if (!FontsInstalled(title_)) std::exit(1);  // the line is written
+  fontsRead_ = true;
 }
 
 int Desktop::CaughtSignal() const { return CaughtTerminationSignal(); }
@@ -42,6 +50,7 @@ void Desktop::ShowError(const std::string& title, const std::string& message) {
   // One box at a time: an error raised while one is up (by a timer's handler, say) is only
   // written to stderr, where the layer has already put it, instead of piling boxes up.
   if (showingError_) return;
+  ReadFonts();
   showingError_ = true;
   struct Reset {
     bool& flag;

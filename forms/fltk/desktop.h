@@ -19,8 +19,9 @@ namespace forms::fltk {
 
 class Desktop : public Backend {
  public:
-  // Needs the display open (OpenDisplay). SIGTERM and SIGINT end Run from here on.
-  Desktop();
+  // Needs the display open (OpenDisplay). The title starts the line that says there are no
+  // fonts. SIGTERM and SIGINT end Run from here on.
+  explicit Desktop(std::string title);
   ~Desktop() override;
 
   std::unique_ptr<WindowPeer> MakeWindow(TForm& form) override;
@@ -43,6 +44,16 @@ class Desktop : public Backend {
   // Raw X events before FLTK sees them: the frame extents, and the pointer (window.cpp).
   static int OnXEvent(void* event, void*);
 
+  // Reads fontconfig's configuration and font lists, once, before the first caption is measured
+  // or drawn: most of the work before a first paint, and done while the window manager frames
+  // the first window (window.cpp). With no fonts at all, the program ends here with one line
+  // saying so (status 1, FontsInstalled); its first window has then just been asked for, and
+  // since reading a configuration that lists no fonts takes a moment only, it is usually gone
+  // before the window manager has framed it.
+  void ReadFonts();
+
+  const std::string title_;
+  bool fontsRead_ = false;
   Integer pixelsPerInch_ = 96;
   bool showingError_ = false;
 };

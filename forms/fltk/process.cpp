@@ -55,6 +55,29 @@ void OnSignalPipe(int fd, void*) {
   if (Fl_Window* modal = Fl::modal()) modal->hide();
 }
 
+// The atoms FLTK 1.3 asks for when it opens the display, one round trip each, and those the
+// backend asks for before its first window shows. Asked for here in one go, Xlib keeps them and
+// answers the later one-by-one questions itself (it remembers up to 64 names a connection).
+constexpr const char* kAtomsAskedAtStart[] = {
+    // FLTK's
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+    "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+    "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT",
+    "UTF8_STRING", "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW",
+    // Xlib's, when FLTK sets a window's properties
+    "WM_LOCALE_NAME",
+    // the window manager's frame (window_manager.cpp)
+    "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+
+void AskForAtomsAtOnce(Display* display) {
+  constexpr int count = sizeof kAtomsAskedAtStart / sizeof *kAtomsAskedAtStart;
+  Atom atoms[count];
+  XInternAtoms(display, const_cast<char**>(kAtomsAskedAtStart), count, False, atoms);
+}
+
 // The line written when the X server goes away, made while it is still there.
 std::string lostServerLine;
 std::string programTitle;  // as the program's messages start
@@ -138,6 +161,7 @@ bool OpenDisplay(const std::string& title) {
   // FLTK warns that it found no input method: declining one is intended (see XOpenIM above).
   auto* const warning = Fl::warning;
   Fl::warning = &IgnoreWarning;
+  AskForAtomsAtOnce(display);
   fl_open_display(display);
   Fl::warning = warning;
   programTitle = title;

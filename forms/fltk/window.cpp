@@ -24,7 +24,6 @@
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
-#include "font.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
@@ -47,11 +46,8 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     callback([](Fl_Widget*, void* w) { static_cast<Window*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
-    // The window manager works out the frame while the font loads.
+    // The window manager works out the frame while the program goes on starting.
     if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
-    // The captions' font is loaded now, before the window is shown: loaded by the first paint
-    // it would keep the newly mapped window blank while fontconfig reads its configuration.
-    fl_font(FontFace(form.Font), FontSize(form.Font));
   }
   ~Window() override { hide(); }
 
@@ -85,6 +81,14 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     Place();
     show();
     KeepPlaceAfterMap();
+    XFlush(fl_display);  // the map request goes out now, not at the next wait for the server
+    // While the window manager frames and maps the window (on a desktop, most of the time
+    // before the first paint), the fonts are read and the captions measured at the sizes they
+    // will be drawn at: that is what the first paint would wait for.
+    desk_.ReadFonts();
+    for (int n = 0; n < children(); ++n) {
+      if (auto* button = dynamic_cast<ClassicButton*>(child(n)); button && button->visible()) button->PrepareCaption();
+    }
     if (const auto f = ReadFrameExtents(fl_xid(this))) {
       frame_ = *f;
       estimated_ = false;
