@@ -114,7 +114,7 @@
       const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : '') +
                                                   (this.top === 0 ? ' borderless' : ''));
       root.setAttribute('role', 'dialog');
-      root.tabIndex = -1;
+      desktop.keyboardWayIn(this);
       root.hidden = true;
       root.style.padding = this.side + 'px';
 
@@ -263,7 +263,7 @@
     }
     restoreFocus() {
       const b = this.focusTarget;
-      if (!b || !b.isConnected || this.element.hidden) return;
+      if (!b || !b.isConnected || this.element.hidden || !this.desktop.mayTakeFocus()) return;
       this.focusing = true;
       b.focus({ preventScroll: true });
       this.focusing = false;
@@ -423,11 +423,17 @@
       this.z = 0;
       this.box = null;  // the message box on screen
       this.taskButtons = new Map();
+      this.keysDown = new Map();  // a key held down -> whether a window took its press
+      this.interacted = false;
+      this.listenAsDesktop();
+      this.keyboardWayOut();
       document.addEventListener('keydown', (event) => this.keyDown(event));
       document.addEventListener('keyup', (event) => {
+        this.keysDown.delete(event.code);
         // A focused button would click itself on this; the layer has already had the key.
         if (event.key === ' ' && this.windowOf(event.target)) event.preventDefault();
       });
+      window.addEventListener('blur', () => this.keysDown.clear());
       window.addEventListener('resize', () => {
         for (const w of this.windows) if (w.maximised) w.fitDesktop();
       });
@@ -480,6 +486,15 @@
     }
 
     keyDown(event) {
+      // A key held down acts where its press began: its repeats reach no window, message box or
+      // button that came up meanwhile.
+      const held = this.keysDown.has(event.code);
+      const heldHere = this.keysDown.get(event.code);
+      if (!held) this.keysDown.set(event.code, false);
+      if (held && !heldHere) {
+        if ((event.key in KEYS || event.key === 'Escape') && (this.box || this.windowOf(event.target))) event.preventDefault();
+        return;
+      }
       if (this.box) {
         if (event.key === 'Enter' || event.key === ' ' || event.key === 'Escape') {
           event.preventDefault();
@@ -490,10 +505,77 @@
         return;
       }
       // Keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
-      if (event.altKey || event.ctrlKey || event.metaKey || !(event.key in KEYS)) return;
-      const w = this.windowOf(document.activeElement) || this.active;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      // The keyboard is the active window's while the focus is in it or nowhere in particular;
+      // on the task bar and elsewhere on the page the keys are the page's.
+      const focus = document.activeElement;
+      const w = this.windowOf(focus) || (!focus || focus === document.body ? this.active : null);
       if (!w || !w.shown || w.minimised) return;
+      if (event.key === 'Escape') {
+        if (this.leaveWindow()) event.preventDefault();
+        return;
+      }
+      if (!(event.key in KEYS)) return;
+      this.keysDown.set(event.code, true);
       if (w.events.key(KEYS[event.key], event.shiftKey ? SHIFT : 0)) event.preventDefault();
+    }
+
+    // --- The keyboard's way in and out of the windows ---
+    // Tab cycles through a window's tab stops as on the desktop; Esc leaves the window for the
+    // task bar, from where Tab goes on to the browser's own controls. The page says so beside
+    // the task bar, and each window names that line as its description. A window is itself a
+    // tab stop before the task bar: reached by Tab or Shift+Tab, it hands the focus on to its
+    // focused button.
+    keyboardWayOut() {
+      const bar = this.taskbar.closest('.taskbar') || this.taskbar.parentElement;
+      this.wayOut = bar;
+      const hint = this.keysHint = element('span', 'keys-hint', null);
+      hint.id = 'keys-hint';
+      hint.textContent = 'Esc leaves the window for the task bar';
+      bar.insertBefore(hint, this.taskbar.nextSibling);
+    }
+    keyboardWayIn(w) {
+      const root = w.element;
+      root.tabIndex = 0;
+      root.setAttribute('aria-describedby', this.keysHint.id);
+      root.addEventListener('focus', (event) => {
+        if (event.target !== root) return;
+        this.activate(w);
+        // Moved on once the browser has finished moving the focus here. (Firefox may not tell
+        // of the focus at all: a key on the window then still reaches its focused control.)
+        Promise.resolve().then(() => { if (document.activeElement === root) w.restoreFocus(); });
+      });
+    }
+    leaveWindow() {
+      const first = [...this.wayOut.querySelectorAll('a[href], button')]
+        .find((e) => !e.hidden && !e.disabled && e.getClientRects().length);
+      if (!first) return false;
+      first.focus();
+      return true;
+    }
+
+    // The keys held down now (KeyboardEvent.code).
+    heldKeys() {
+      return [...this.keysDown.keys()];
+    }
+
+    // --- Focus on a page inside another page ---
+    // The program takes the keyboard focus on its own (at start, when a window shows) only on
+    // a page of its own, or once the user has pressed a key or the pointer on it, or moved the
+    // focus into it: framed in another page, it leaves the focus where that page put it.
+    mayTakeFocus() {
+      return this.interacted || window.top === window || document.hasFocus();
+    }
+
+    // --- The page as a desktop rather than a document ---
+    // No browser context menu over the windows and the desktop, and no dragging of their
+    // pictures (selecting their text is left out in the stylesheets).
+    listenAsDesktop() {
+      const interact = () => { this.interacted = true; };
+      window.addEventListener('pointerdown', interact, true);
+      window.addEventListener('keydown', interact, true);
+      this.root.addEventListener('contextmenu', (event) => event.preventDefault());
+      this.root.addEventListener('dragstart', (event) => event.preventDefault());
     }
 
     // A classic message box: the caption, an error sign, the text and OK. One at a time: while
@@ -531,7 +613,7 @@
       ok.addEventListener('click', close);
       closeBox.addEventListener('click', close);
       this.box = { close, element: w };
-      ok.focus({ preventScroll: true });
+      if (this.mayTakeFocus()) ok.focus({ preventScroll: true });
       return true;
     }
   }
