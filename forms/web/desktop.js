@@ -86,16 +86,6 @@
     if (text) target.appendChild(document.createTextNode(text));
   }
 
-  // A caption wider than its button in the stand-in font is drawn a size smaller instead of cut
-  // off. Measured only when the caption, the font or the button's size changes.
-  // Measuring lays the page out: a button out of sight is measured once it shows, and one that
-  // fits is left untouched, so that showing a window lays it out once.
-  function fitCaption(b) {
-    if (b.style.fontSize) b.style.fontSize = '';
-    if (!b.isConnected || b.hidden || b.closest('.window').hidden || b.scrollWidth <= b.clientWidth) return;
-    b.style.fontSize = (parseFloat(getComputedStyle(b).fontSize) - 1) + 'px';
-  }
-
   class ClassicWindow {
     constructor(desktop, options, events) {
       this.desktop = desktop;
@@ -170,10 +160,7 @@
       this.shown = visible;
       this.element.hidden = !visible || this.minimised;
       if (!visible) this.desktop.taskbarRemove(this);
-      if (visible && !this.minimised) {
-        this.fitCaptions();
-        this.desktop.activate(this);
-      }
+      if (visible && !this.minimised) this.desktop.activate(this);
       if (!visible) this.desktop.deactivate(this);
     }
     setFont(name, pixels, bold, italic, rgb) {
@@ -186,10 +173,6 @@
       s.fontWeight = bold ? 'bold' : 'normal';
       s.fontStyle = italic ? 'italic' : 'normal';
       s.color = css(rgb);
-      this.fitCaptions();
-    }
-    fitCaptions() {
-      for (const b of this.client.querySelectorAll('button.push')) fitCaption(b);
     }
     // A figure in its box, its pen drawn inside the box; colours -1 for none.
     shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
@@ -231,7 +214,6 @@
       b.hidden = !visible;
       b.disabled = !enabled;
       b.classList.toggle('default', isDefault);
-      fitCaption(b);
       b.addEventListener('click', () => events.click());
       b.addEventListener('focus', () => {
         this.focusTarget = b;
@@ -243,18 +225,22 @@
       const s = b.style;
       s.left = left + 'px';
       s.top = top + 'px';
-      if (s.width === width + 'px' && s.height === height + 'px') return;  // a move: the caption still fits
       s.width = width + 'px';
       s.height = height + 'px';
-      fitCaption(b);
     }
     setButtonVisible(b, visible) {
       b.hidden = !visible;
-      if (visible) fitCaption(b);
     }
     setButtonCaption(b, caption) {
       setCaption(b, caption);
-      fitCaption(b);
+    }
+    // The caption's width at a size in the window's font, and the size it is drawn at: the
+    // backend picks the size by the layer's rule.
+    captionWidth(b, pixels) {
+      return this.desktop.textWidth(this.client.style, pixels, b.textContent);
+    }
+    setCaptionSize(b, pixels) {
+      b.style.fontSize = pixels + 'px';
     }
     // The layer moved the keyboard focus: it stays with the button while the window is away.
     focusButton(b) {
@@ -334,10 +320,7 @@
       this.desktop.taskbarAdd(this, () => {
         this.minimised = false;
         this.element.hidden = !this.shown;
-        if (this.shown) {
-          this.fitCaptions();
-          this.desktop.activate(this);
-        }
+        if (this.shown) this.desktop.activate(this);
       });
     }
 
@@ -423,6 +406,7 @@
       this.z = 0;
       this.box = null;  // the message box on screen
       this.taskButtons = new Map();
+      this.textWidths = new Map();
       this.keysDown = new Map();  // a key held down -> whether a window took its press
       this.interacted = false;
       this.listenAsDesktop();
@@ -552,6 +536,30 @@
       if (!first) return false;
       first.focus();
       return true;
+    }
+
+    // --- Measuring captions ---
+    // Where the stylesheet draws a focused button's dotted rectangle, in pixels from its edges.
+    focusInset() {
+      return Math.round(parseFloat(getComputedStyle(this.root).getPropertyValue('--focus-inset')));
+    }
+    // The width of a line of text in a font (a window's client style) at a size, rounded up.
+    // Measured out of sight, so that a window need not show; each text, font and size once.
+    textWidth(font, pixels, text) {
+      const key = [font.fontFamily, font.fontStretch, font.fontWeight, font.fontStyle, pixels, text].join('|');
+      let width = this.textWidths.get(key);
+      if (width !== undefined) return width;
+      if (!this.measure) this.measure = element('span', 'text-measure', this.root);
+      const s = this.measure.style;
+      s.fontFamily = font.fontFamily;
+      s.fontStretch = font.fontStretch;
+      s.fontWeight = font.fontWeight;
+      s.fontStyle = font.fontStyle;
+      s.fontSize = pixels + 'px';
+      this.measure.textContent = text;
+      width = Math.ceil(this.measure.getBoundingClientRect().width);
+      this.textWidths.set(key, width);
+      return width;
     }
 
     // The keys held down now (KeyboardEvent.code).

@@ -507,6 +507,33 @@ const scenarios = [
       }
     },
   },
+  ...[
+    ['/Lorvane_1.html', 'MainForm', 'Нажми меня'],
+    ['/Tumbrik.html', 'Form1', 'Выход'],
+    ['/tests/error_report.html', 'Errors', 'Throw'],
+  ].map(([path, caption, button]) => ({
+    name: `The caption of "${button}" lies inside the focus rectangle, a pixel clear of it`,
+    async run(t) {
+      const w = await t.open(path, caption);
+      const b = w.buttons.find((x) => x.caption === button);
+      assert.ok(b.focused, `"${button}" has the focus at start`);
+      await t.page.mouse.move(0, 690);  // away from the button
+      const shot = sharpness.decode(await t.page.screenshot({
+        clip: { x: w.client.left + b.left, y: w.client.top + b.top, width: b.width, height: b.height } }));
+      const r = sharpness.captionInFocusRectangle(shot);
+      assert.ok(r.left >= 2 && r.right <= b.width - 3 && r.top >= 2 && r.bottom <= b.height - 3,
+                `no focus rectangle found: ${JSON.stringify(r)}`);
+      assert.ok(r.inkLeft >= r.left + 2 && r.inkRight <= r.right - 2,
+                `the caption (columns ${r.inkLeft} to ${r.inkRight}) touches the focus rectangle (${r.left}, ${r.right})`);
+      if (b.width >= 75) {
+        const sizes = await t.page.evaluate((c) => {
+          const client = document.querySelector(`#desktop > .window[aria-label="${c}"] .client`);
+          return [getComputedStyle(client).fontSize, getComputedStyle(document.activeElement).fontSize];
+        }, caption);
+        assert.equal(sizes[1], sizes[0], 'a caption with room to spare keeps the window\'s size');
+      }
+    },
+  })),
   {
     name: 'Sharp at devicePixelRatio 2: bevels in whole device pixels, text and circles drawn at full resolution',
     async run(t) {
