@@ -475,7 +475,7 @@
       const held = this.keysDown.has(event.code);
       const heldHere = this.keysDown.get(event.code);
       if (!held) this.keysDown.set(event.code, false);
-      if (held && !heldHere) {
+      if (held && (!heldHere || this.box)) {
         if ((event.key in KEYS || event.key === 'Escape') && (this.box || this.windowOf(event.target))) event.preventDefault();
         return;
       }
@@ -577,7 +577,8 @@
 
     // --- The page as a desktop rather than a document ---
     // No browser context menu over the windows and the desktop, and no dragging of their
-    // pictures (selecting their text is left out in the stylesheets).
+    // pictures (the stylesheets keep their text from being selected). Any press of a key or the
+    // pointer on the page counts as the user turning to it (mayTakeFocus).
     listenAsDesktop() {
       const interact = () => { this.interacted = true; };
       window.addEventListener('pointerdown', interact, true);

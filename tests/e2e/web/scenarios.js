@@ -380,6 +380,20 @@ const scenarios = [
       assert.ok((await t.window(caption)).shown);
     },
   })),
+  {
+    name: 'A message box that comes up while a key is held stays up until a fresh press',
+    async run(t) {
+      await t.open('/tests/error_report.html', 'Errors');
+      await t.page.keyboard.down('Enter');  // on "Throw", which has the focus
+      assert.ok(await t.waitFor(() => t.messageBox()), 'no message box');
+      for (let i = 0; i < 15; ++i) await t.page.keyboard.down('Enter');
+      await t.page.keyboard.up('Enter');
+      assert.ok(await t.messageBox(), 'the held key closed the message box');
+      await t.page.keyboard.press('Enter');
+      assert.equal(await t.messageBox(), null, 'a fresh press did not close it');
+      assert.match((await t.taskbar()).status, /running/);
+    },
+  },
   ...FRAMED.map(([program, path, caption, endKey]) => ({
     name: `${program} framed in a page of another origin leaves that page's focus alone until the user turns to it`,
     async run(t) {
