@@ -516,7 +516,7 @@
       const hint = this.keysHint = element('span', 'keys-hint', null);
       hint.id = 'keys-hint';
       hint.textContent = 'Esc leaves the window for the task bar';
-      bar.insertBefore(hint, this.taskbar.nextSibling);
+      bar.appendChild(hint);
     }
     keyboardWayIn(w) {
       const root = w.element;
