@@ -36,9 +36,23 @@
     running = false;
     status.textContent = code === 0 ? program + ' has ended.' : program + ' has ended with an error.';
     restart.hidden = false;
-    if (code !== 0 && lastLine && desktop.messageBox(program, lastLine, () => restart.focus())) return;
-    restart.focus();
+    keysHeldAtEnd = new Set(desktop.heldKeys());
+    const focusRestart = () => { if (desktop.mayTakeFocus()) restart.focus(); };
+    if (code !== 0 && lastLine && desktop.messageBox(program, lastLine, focusRestart)) return;
+    focusRestart();
   }
+
+  // A key held down when the program ends starts nothing: "Start again" takes a fresh press.
+  // Until a key held then comes up, neither its repeats nor its release press the button.
+  let keysHeldAtEnd = new Set();
+  function ignoreKeysHeldAtEnd(event) {
+    if (!keysHeldAtEnd.has(event.code)) return;
+    if (event.target === restart) event.preventDefault();
+    if (event.type === 'keyup') keysHeldAtEnd.delete(event.code);
+  }
+  window.addEventListener('keydown', ignoreKeysHeldAtEnd, true);
+  window.addEventListener('keyup', ignoreKeysHeldAtEnd, true);
+  window.addEventListener('blur', () => keysHeldAtEnd.clear());
 
   restart.addEventListener('click', start);
   start();

@@ -7,9 +7,13 @@
 
 namespace forms {
 
-// How wide a button's caption may be drawn: inside the focus rectangle, which lies four pixels
-// in from the button's edges, with a pixel clear of it on either side.
-Integer CaptionRoom(Integer buttonWidth);
+// How far in from a button's edges its dotted focus rectangle lies on the desktops.
+constexpr Integer kDesktopFocusInset = 4;
+
+// How wide a button's caption may be drawn: inside the focus rectangle, which lies focusInset
+// pixels in from the button's edges, with a pixel clear of it on either side. A desktop that
+// draws the rectangle elsewhere (the browser's stylesheet) gives its own inset.
+Integer CaptionRoom(Integer buttonWidth, Integer focusInset = kDesktopFocusInset);
 
 // The size (a pixel height of the characters) a caption is drawn at: its font's own, or the
 // largest smaller one, down to two thirds of it, at which the caption fits in room pixels. The

@@ -86,16 +86,6 @@
     if (text) target.appendChild(document.createTextNode(text));
   }
 
-  // A caption wider than its button in the stand-in font is drawn a size smaller instead of cut
-  // off. Measured only when the caption, the font or the button's size changes.
-  // Measuring lays the page out: a button out of sight is measured once it shows, and one that
-  // fits is left untouched, so that showing a window lays it out once.
-  function fitCaption(b) {
-    if (b.style.fontSize) b.style.fontSize = '';
-    if (!b.isConnected || b.hidden || b.closest('.window').hidden || b.scrollWidth <= b.clientWidth) return;
-    b.style.fontSize = (parseFloat(getComputedStyle(b).fontSize) - 1) + 'px';
-  }
-
   class ClassicWindow {
     constructor(desktop, options, events) {
       this.desktop = desktop;
@@ -114,7 +104,7 @@
       const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : '') +
                                                   (this.top === 0 ? ' borderless' : ''));
       root.setAttribute('role', 'dialog');
-      root.tabIndex = -1;
+      desktop.keyboardWayIn(this);
       root.hidden = true;
       root.style.padding = this.side + 'px';
 
@@ -172,10 +162,7 @@
       this.shown = visible;
       this.element.hidden = !visible || this.minimised;
       if (!visible) this.desktop.taskbarRemove(this);
-      if (visible && !this.minimised) {
-        this.fitCaptions();
-        this.desktop.activate(this);
-      }
+      if (visible && !this.minimised) this.desktop.activate(this);
       if (!visible) this.desktop.deactivate(this);
     }
     setFont(name, pixels, bold, italic, rgb) {
@@ -188,10 +175,6 @@
       s.fontWeight = bold ? 'bold' : 'normal';
       s.fontStyle = italic ? 'italic' : 'normal';
       s.color = css(rgb);
-      this.fitCaptions();
-    }
-    fitCaptions() {
-      for (const b of this.client.querySelectorAll('button.push')) fitCaption(b);
     }
     // A figure in its box, its pen drawn inside the box; colours -1 for none.
     shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
@@ -233,7 +216,6 @@
       b.hidden = !visible;
       b.disabled = !enabled;
       b.classList.toggle('default', isDefault);
-      fitCaption(b);
       b.addEventListener('click', () => events.click());
       b.addEventListener('focus', () => {
         this.focusTarget = b;
@@ -245,18 +227,22 @@
       const s = b.style;
       s.left = left + 'px';
       s.top = top + 'px';
-      if (s.width === width + 'px' && s.height === height + 'px') return;  // a move: the caption still fits
       s.width = width + 'px';
       s.height = height + 'px';
-      fitCaption(b);
     }
     setButtonVisible(b, visible) {
       b.hidden = !visible;
-      if (visible) fitCaption(b);
     }
     setButtonCaption(b, caption) {
       setCaption(b, caption);
-      fitCaption(b);
+    }
+    // The caption's width at a size in the window's font, and the size it is drawn at: the
+    // backend picks the size by the layer's rule.
+    captionWidth(b, pixels) {
+      return this.desktop.textWidth(this.client.style, pixels, b.textContent);
+    }
+    setCaptionSize(b, pixels) {
+      b.style.fontSize = pixels + 'px';
     }
     // The layer moved the keyboard focus: it stays with the button while the window is away.
     focusButton(b) {
@@ -265,7 +251,7 @@
     }
     restoreFocus() {
       const b = this.focusTarget;
-      if (!b || !b.isConnected || this.element.hidden) return;
+      if (!b || !b.isConnected || this.element.hidden || !this.desktop.mayTakeFocus()) return;
       this.focusing = true;
       b.focus({ preventScroll: true });
       this.focusing = false;
@@ -363,10 +349,7 @@
       this.desktop.taskbarAdd(this, () => {
         this.minimised = false;
         this.element.hidden = !this.shown;
-        if (this.shown) {
-          this.fitCaptions();
-          this.desktop.activate(this);
-        }
+        if (this.shown) this.desktop.activate(this);
       });
     }
 
@@ -478,11 +461,18 @@
       this.z = 0;
       this.box = null;  // the message box on screen
       this.taskButtons = new Map();
+      this.textWidths = new Map();
+      this.keysDown = new Map();  // a key held down -> whether a window took its press
+      this.interacted = false;
+      this.listenAsDesktop();
+      this.keyboardWayOut();
       document.addEventListener('keydown', (event) => this.keyDown(event));
       document.addEventListener('keyup', (event) => {
+        this.keysDown.delete(event.code);
         // A focused button would click itself on this; the layer has already had the key.
         if (event.key === ' ' && this.windowOf(event.target)) event.preventDefault();
       });
+      window.addEventListener('blur', () => this.keysDown.clear());
       this.watchWorkArea();
     }
 
@@ -557,6 +547,15 @@
     }
 
     keyDown(event) {
+      // A key held down acts where its press began: its repeats reach no window, message box or
+      // button that came up meanwhile.
+      const held = this.keysDown.has(event.code);
+      const heldHere = this.keysDown.get(event.code);
+      if (!held) this.keysDown.set(event.code, false);
+      if (held && (!heldHere || this.box)) {
+        if ((event.key in KEYS || event.key === 'Escape') && (this.box || this.windowOf(event.target))) event.preventDefault();
+        return;
+      }
       if (this.box) {
         if (event.key === 'Enter' || event.key === ' ' || event.key === 'Escape') {
           event.preventDefault();
@@ -567,10 +566,102 @@
         return;
       }
       // Keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
-      if (event.altKey || event.ctrlKey || event.metaKey || !(event.key in KEYS)) return;
-      const w = this.windowOf(document.activeElement) || this.active;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      // The keyboard is the active window's while the focus is in it or nowhere in particular;
+      // on the task bar and elsewhere on the page the keys are the page's.
+      const focus = document.activeElement;
+      const w = this.windowOf(focus) || (!focus || focus === document.body ? this.active : null);
       if (!w || !w.shown || w.minimised) return;
+      if (event.key === 'Escape') {
+        if (this.leaveWindow()) event.preventDefault();
+        return;
+      }
+      if (!(event.key in KEYS)) return;
+      this.keysDown.set(event.code, true);
       if (w.events.key(KEYS[event.key], event.shiftKey ? SHIFT : 0)) event.preventDefault();
+    }
+
+    // --- The keyboard's way in and out of the windows ---
+    // Tab cycles through a window's tab stops as on the desktop; Esc leaves the window for the
+    // task bar, from where Tab goes on to the browser's own controls. The page says so beside
+    // the task bar, and each window names that line as its description. A window is itself a
+    // tab stop before the task bar: reached by Tab or Shift+Tab, it hands the focus on to its
+    // focused button.
+    keyboardWayOut() {
+      const bar = this.taskbar.closest('.taskbar') || this.taskbar.parentElement;
+      this.wayOut = bar;
+      const hint = this.keysHint = element('span', 'keys-hint', null);
+      hint.id = 'keys-hint';
+      hint.textContent = 'Esc leaves the window for the task bar';
+      bar.appendChild(hint);
+    }
+    keyboardWayIn(w) {
+      const root = w.element;
+      root.tabIndex = 0;
+      root.setAttribute('aria-describedby', this.keysHint.id);
+      root.addEventListener('focus', (event) => {
+        if (event.target !== root) return;
+        this.activate(w);
+        // Moved on once the browser has finished moving the focus here. (Firefox may not tell
+        // of the focus at all: a key on the window then still reaches its focused control.)
+        Promise.resolve().then(() => { if (document.activeElement === root) w.restoreFocus(); });
+      });
+    }
+    leaveWindow() {
+      const first = [...this.wayOut.querySelectorAll('a[href], button')]
+        .find((e) => !e.hidden && !e.disabled && e.getClientRects().length);
+      if (!first) return false;
+      first.focus();
+      return true;
+    }
+
+    // --- Measuring captions ---
+    // Where the stylesheet draws a focused button's dotted rectangle, in pixels from its edges.
+    focusInset() {
+      return Math.round(parseFloat(getComputedStyle(this.root).getPropertyValue('--focus-inset')));
+    }
+    // The width of a line of text in a font (a window's client style) at a size, rounded up.
+    // Measured out of sight, so that a window need not show; each text, font and size once.
+    textWidth(font, pixels, text) {
+      const key = [font.fontFamily, font.fontStretch, font.fontWeight, font.fontStyle, pixels, text].join('|');
+      let width = this.textWidths.get(key);
+      if (width !== undefined) return width;
+      if (!this.measure) this.measure = element('span', 'text-measure', this.root);
+      const s = this.measure.style;
+      s.fontFamily = font.fontFamily;
+      s.fontStretch = font.fontStretch;
+      s.fontWeight = font.fontWeight;
+      s.fontStyle = font.fontStyle;
+      s.fontSize = pixels + 'px';
+      this.measure.textContent = text;
+      width = Math.ceil(this.measure.getBoundingClientRect().width);
+      this.textWidths.set(key, width);
+      return width;
+    }
+
+    // The keys held down now (KeyboardEvent.code).
+    heldKeys() {
+      return [...this.keysDown.keys()];
+    }
+
+    // --- Focus on a page inside another page ---
+    // The program takes the keyboard focus on its own (at start, when a window shows) only on
+    // a page of its own, or once the user has pressed a key or the pointer on it, or moved the
+    // focus into it: framed in another page, it leaves the focus where that page put it.
+    mayTakeFocus() {
+      return this.interacted || window.top === window || document.hasFocus();
+    }
+
+    // --- The page as a desktop rather than a document ---
+    // No browser context menu over the windows and the desktop, and no dragging of their
+    // pictures (the stylesheets keep their text from being selected). Any press of a key or the
+    // pointer on the page counts as the user turning to it (mayTakeFocus).
+    listenAsDesktop() {
+      const interact = () => { this.interacted = true; };
+      window.addEventListener('pointerdown', interact, true);
+      window.addEventListener('keydown', interact, true);
+      this.root.addEventListener('contextmenu', (event) => event.preventDefault());
+      this.root.addEventListener('dragstart', (event) => event.preventDefault());
     }
 
     // A classic message box: the caption, an error sign, the text and OK. One at a time: while
@@ -608,7 +699,7 @@
       ok.addEventListener('click', close);
       closeBox.addEventListener('click', close);
       this.box = { close, element: w };
-      ok.focus({ preventScroll: true });
+      if (this.mayTakeFocus()) ok.focus({ preventScroll: true });
       return true;
     }
   }

@@ -96,6 +96,18 @@ mergeInto(LibraryManager.library, {
     var b = FormsPage.buttons[id];
     b[0].focusButton(b[1]);
   },
+  // A caption's size is the layer's to choose (forms/core/caption.h); the page measures.
+  forms_page_focus_inset: function () { return Module['desktop'].focusInset(); },
+  forms_page_caption_width__deps: ['$FormsPage'],
+  forms_page_caption_width: function (id, pixels) {
+    var b = FormsPage.buttons[id];
+    return b[0].captionWidth(b[1], pixels);
+  },
+  forms_page_button_caption_size__deps: ['$FormsPage'],
+  forms_page_button_caption_size: function (id, pixels) {
+    var b = FormsPage.buttons[id];
+    b[0].setCaptionSize(b[1], pixels);
+  },
   forms_page_button_free__deps: ['$FormsPage'],
   forms_page_button_free: function (id) {
     FormsPage.buttons[id][1].remove();

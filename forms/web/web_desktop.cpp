@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/border_icons.h"
+#include "core/caption.h"
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "core/resources.h"
@@ -34,6 +35,9 @@ void forms_page_button_enabled(int id, int enabled);
 void forms_page_button_default(int id, int isDefault);
 void forms_page_button_focus(int id);
 void forms_page_button_free(int id);
+int forms_page_focus_inset();                       // where the stylesheet draws a focus rectangle
+int forms_page_caption_width(int id, int pixels);   // the button's caption at that size, rounded up
+void forms_page_button_caption_size(int id, int pixels);
 void forms_page_timer_start(int id, int intervalMs);
 void forms_page_timer_stop(int id);
 void forms_page_error(const char* title, const char* message);
@@ -70,19 +74,26 @@ int FontPixels(const TFont& font) { return font.Height < 0 ? -font.Height : MulD
 
 class NativeButton final : public ButtonPeer {
  public:
-  NativeButton(Backend& desk, int window, TButton& button) : id_(++lastId), button_(button) {
+  NativeButton(Backend& desk, int window, TButton& button) : id_(++lastId), window_(window), button_(button) {
     const TRect& b = button.BoundsRect();
     forms_page_button_new(window, id_, button.Caption().c_str(), b.Left, b.Top, b.Width, b.Height, button.Visible(),
                           button.Enabled(), button.Default(), Css(desk.ResolveColor(clBtnText)));
     buttons[id_] = this;
+    FitCaption(b.Width);
   }
   ~NativeButton() override {
     buttons.erase(id_);
     forms_page_button_free(id_);
   }
 
-  void SetBounds(const TRect& b) override { forms_page_button_bounds(id_, b.Left, b.Top, b.Width, b.Height); }
-  void SetCaption(const std::string& utf8) override { forms_page_button_caption(id_, utf8.c_str()); }
+  void SetBounds(const TRect& b) override {
+    forms_page_button_bounds(id_, b.Left, b.Top, b.Width, b.Height);
+    if (b.Width != fittedWidth_) FitCaption(b.Width);  // a move leaves the caption as it is
+  }
+  void SetCaption(const std::string& utf8) override {
+    forms_page_button_caption(id_, utf8.c_str());
+    FitCaption(fittedWidth_);
+  }
   void SetVisible(bool v) override { forms_page_button_visible(id_, v); }
   void SetEnabled(bool v) override { forms_page_button_enabled(id_, v); }
   void SetDefault(bool v) override { forms_page_button_default(id_, v); }
@@ -92,9 +103,26 @@ class NativeButton final : public ButtonPeer {
   void Clicked() { button_.Click(); }
   void Focused() { button_.Parent()->FocusTaken(&button_); }
 
+  int Window() const { return window_; }
+  Integer FittedWidth() const { return fittedWidth_; }
+  // The caption's size by the layer's rule, inside the focus rectangle where the stylesheet
+  // draws it, measured by the page in the window's font. Again whenever the caption, the
+  // button's width or the window's font changes.
+  void FitCaption(Integer width) {
+    static const Integer inset = forms_page_focus_inset();
+    fittedWidth_ = width;
+    const Integer own = FontPixels(button_.Parent()->Font);
+    const Integer size = CaptionSize(own, CaptionRoom(width, inset), [&](Integer at) {
+      return forms_page_caption_width(id_, at);
+    });
+    forms_page_button_caption_size(id_, size);
+  }
+
  private:
   int id_;
+  int window_;
   TButton& button_;
+  Integer fittedWidth_ = 0;
 };
 
 class NativeWindow final : public WindowPeer {
@@ -126,6 +154,9 @@ class NativeWindow final : public WindowPeer {
     const TFont& f = form_.Font;
     // The layout's font colour is not kept: text is in the desktop's button text colour.
     forms_page_window_font(id_, f.Name.c_str(), FontPixels(f), f.Bold, f.Italic, Css(desk_.ResolveColor(clBtnText)));
+    for (const auto& [id, button] : buttons) {
+      if (button->Window() == id_) button->FitCaption(button->FittedWidth());
+    }
   }
   void InvalidateShape(const TRect&, const std::string& name) override {
     for (const TShape* shape : form_.Shapes()) {

@@ -42,5 +42,13 @@ TEST(CaptionRoom, InsideTheFocusRectangleWithAPixelClear) {
   EXPECT_EQ(CaptionRoom(12), 0);
 }
 
+TEST(CaptionRoom, InsideAFocusRectangleDrawnElsewhere) {
+  // The browser draws the rectangle three pixels in: the caption starts at five.
+  const struct {
+    Integer width, inset, room;
+  } cases[] = {{60, 3, 50}, {80, 3, 70}, {60, 4, 48}, {60, 0, 56}};
+  for (const auto& c : cases) EXPECT_EQ(CaptionRoom(c.width, c.inset), c.room) << c.width << " at " << c.inset;
+}
+
 }  // namespace
 }  // namespace forms

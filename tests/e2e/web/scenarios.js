@@ -20,6 +20,31 @@ const LORVANE_ENDINGS = [
 
 const BUTTON_AT_96 = { left: 198, top: 115, width: 60, height: 20 };
 
+// A key held down on the button that ends the program: its repeats and its release must not
+// press "Start again" (puppeteer's key names).
+const HELD_KEY_ENDINGS = [
+  ['Lorvane_1', 'Enter', 'Enter', '/Lorvane_1.html', 'MainForm'],
+  ['Lorvane_1', 'Space', ' ', '/Lorvane_1.html', 'MainForm'],
+  ['Tumbrik', 'Enter', 'Enter', '/Tumbrik.html', 'Form1'],  // on "Выход", the default button
+];
+
+// Framed in a page of another origin that puts the focus on a text field.
+const FRAMED = [
+  ['Lorvane_1', '/Lorvane_1.html', 'MainForm', ' '],
+  ['Tumbrik', '/Tumbrik.html', 'Form1', 'Enter'],
+];
+
+// Where the keyboard focus is: 'window' (a program window or anything in it), the text of a
+// task bar control, or the focused element's tag.
+function focusIn(page) {
+  return page.evaluate(() => {
+    const a = document.activeElement;
+    if (a.closest('#desktop .window')) return 'window';
+    if (a.closest('.taskbar')) return a.textContent;
+    return a.tagName;
+  });
+}
+
 // Points at Lorvane_1's button again and again, at the middle of what is seen of it, and checks
 // every jump against the generator. Stops after maxSteps, when too little of the button shows,
 // or (if asked) when a jump leaves the button under the pointer.
@@ -303,6 +328,142 @@ const scenarios = [
     },
   },
   {
+    name: 'Esc leaves a window for the task bar, Tab goes on from there to the browser, Shift+Tab comes back; the page says so',
+    async run(t) {
+      await t.open('/tests/error_report.html', 'Errors');
+      const said = await t.page.evaluate(() => [...document.querySelectorAll('#desktop > .window')].map((w) => {
+        const d = document.getElementById(w.getAttribute('aria-describedby') || '');
+        return d && d.getClientRects().length ? d.textContent : null;
+      }));
+      assert.match(said[0], /^Esc leaves the window/, 'the window names the line that tells the way out, and it shows');
+      await t.page.keyboard.press('Tab');
+      assert.equal(await focusIn(t.page), 'window', 'Tab cycles the window\'s tab stops');
+      await t.page.keyboard.press('Escape');
+      assert.equal(await focusIn(t.page), 'Programs', 'Esc moves the focus to the task bar');
+      assert.match((await t.taskbar()).status, /running/, 'Esc did not end the program');
+      // From the task bar Tab is the browser's: the page neither stops it nor takes the focus back.
+      await t.page.evaluate(() => {
+        window.__tabPrevented = null;
+        window.addEventListener('keydown', (e) => { if (e.key === 'Tab') window.__tabPrevented = e.defaultPrevented; });
+      });
+      await t.page.keyboard.press('Tab');
+      assert.equal(await t.page.evaluate(() => window.__tabPrevented), false, 'the page kept Tab to itself');
+      assert.notEqual(await focusIn(t.page), 'window', 'Tab from the task bar pulled the focus back into the window');
+      await t.page.focus('.task-start');
+      await t.page.keyboard.down('Shift');
+      await t.page.keyboard.press('Tab');
+      await t.page.keyboard.up('Shift');
+      assert.equal(await focusIn(t.page), 'window', 'Shift+Tab from the task bar reaches the window');
+      const focused = async () => (await t.window('Errors')).buttons.find((b) => b.focused)?.caption;
+      await t.page.keyboard.press('Tab');
+      assert.ok(['Throw', 'Close'].includes(await focused()), 'Tab goes on among the window\'s tab stops');
+    },
+  },
+  ...HELD_KEY_ENDINGS.map(([program, keyName, key, path, caption]) => ({
+    name: `${program}: ${keyName} held down when it ends starts nothing; a fresh press starts it, and holding that on does not end it`,
+    async run(t) {
+      await t.open(path, caption);
+      await t.page.keyboard.down(key);
+      await t.ended(0);
+      for (let i = 0; i < 15; ++i) await t.page.keyboard.down(key);  // the key repeats
+      await t.page.keyboard.up(key);
+      const started = await t.waitFor(async () => (await t.windows()).length > 0, 1500);
+      assert.ok(!started, 'the held key started the program again');
+      assert.ok((await t.taskbar()).restart);
+      // A fresh press on "Start again" starts it; held on, the key reaches no window of the new run.
+      await t.page.focus('#restart');
+      await t.page.keyboard.down('Enter');
+      await t.waitForWindow(caption);
+      for (let i = 0; i < 15; ++i) await t.page.keyboard.down('Enter');
+      await t.page.keyboard.up('Enter');
+      const ended = await t.waitFor(async () => (await t.taskbar()).restart, 1500);
+      assert.ok(!ended, 'the key held since "Start again" ended the new run');
+      assert.ok((await t.window(caption)).shown);
+    },
+  })),
+  {
+    name: 'A message box that comes up while a key is held stays up until a fresh press',
+    async run(t) {
+      await t.open('/tests/error_report.html', 'Errors');
+      await t.page.keyboard.down('Enter');  // on "Throw", which has the focus
+      assert.ok(await t.waitFor(() => t.messageBox()), 'no message box');
+      for (let i = 0; i < 15; ++i) await t.page.keyboard.down('Enter');
+      await t.page.keyboard.up('Enter');
+      assert.ok(await t.messageBox(), 'the held key closed the message box');
+      await t.page.keyboard.press('Enter');
+      assert.equal(await t.messageBox(), null, 'a fresh press did not close it');
+      assert.match((await t.taskbar()).status, /running/);
+    },
+  },
+  ...FRAMED.map(([program, path, caption, endKey]) => ({
+    name: `${program} framed in a page of another origin leaves that page's focus alone until the user turns to it`,
+    async run(t) {
+      await t.page.setContent('<!DOCTYPE html><input id="field" autofocus>' +
+                              `<iframe id="frame" src="${t.origin}${path}" width="900" height="600"></iframe>`);
+      const frame = await (await t.page.$('#frame')).contentFrame();
+      const shown = await t.waitFor(() => frame.evaluate((c) => {
+        const w = document.querySelector(`#desktop > .window[aria-label="${c}"]`);
+        return !!w && !w.hidden;
+      }, caption), 20000);
+      assert.ok(shown, 'the framed program did not start');
+      await t.page.keyboard.type('hi there');
+      assert.equal(await t.page.$eval('#field', (f) => f.value), 'hi there', 'the typing did not reach the field');
+      assert.equal(await frame.evaluate(() => document.getElementById('restart').hidden), true,
+                   'the typing reached the framed program and ended it');
+      // Turned to, the program takes the focus, and its keys work.
+      const title = await frame.evaluate((c) => {
+        const r = document.querySelector(`#desktop > .window[aria-label="${c}"] .title-text`).getBoundingClientRect();
+        return { x: r.left + 20, y: r.top + r.height / 2 };
+      }, caption);
+      const box = await t.page.$eval('#frame', (f) => {
+        const r = f.getBoundingClientRect();
+        return { x: r.left + f.clientLeft, y: r.top + f.clientTop };
+      });
+      await t.page.mouse.click(box.x + title.x, box.y + title.y);
+      assert.ok(await t.waitFor(() => frame.evaluate(() => !!document.activeElement.closest('button.push')), 2000),
+                'a press on the framed window did not give it the focus');
+      await t.page.keyboard.press(endKey);
+      assert.ok(await t.waitFor(() => frame.evaluate(() => !document.getElementById('restart').hidden)),
+                'the key did not reach the framed program');
+    },
+  })),
+  {
+    name: 'The desktop is no document: no browser menu on right-click, no text selected by dragging; the list of programs stays an ordinary page',
+    async run(t) {
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      await t.page.evaluate(() => {
+        window.__menus = [];
+        window.addEventListener('contextmenu', (e) => window.__menus.push(e.defaultPrevented));
+      });
+      const exit = w.buttons.find((b) => b.caption === 'Выход');
+      const places = [
+        ['a push button', w.client.left + exit.left + 10, w.client.top + exit.top + 10],
+        ['the title bar', w.left + 60, w.top + 10],
+        ['the client area', w.client.left + 150, w.client.top + 195],
+        ['the desktop', 20, 20],
+      ];
+      for (const [, x, y] of places) await t.page.mouse.click(x, y, { button: 'right' });
+      assert.deepEqual(await t.page.evaluate(() => window.__menus), places.map(() => true),
+                       `a browser menu over ${places.map((p) => p[0]).join(', ')}`);
+      const bar = await t.page.$eval('#status', (s) => { const r = s.getBoundingClientRect(); return { x: r.right - 2, y: r.top + r.height / 2 }; });
+      await t.drag(5, 5, bar.x - 5, bar.y - 5);
+      assert.equal(await t.page.evaluate(() => String(window.getSelection())), '', 'dragging over the desktop selected text');
+      await t.drag(w.left + 5, w.top + 30, 300, 150);
+      assert.equal(await t.page.evaluate(() => String(window.getSelection())), '', 'dragging over a window selected text');
+
+      await t.page.goto(t.origin + '/index.html');
+      const text = await t.page.$eval('.programs p', (p) => { const r = p.getBoundingClientRect(); return { x: r.left + 1, y: r.top + r.height / 2, w: r.width }; });
+      await t.drag(text.x, text.y, Math.min(text.w - 4, 200), 0);
+      assert.notEqual(await t.page.evaluate(() => String(window.getSelection())), '', 'the list of programs lost its text selection');
+      const menu = await t.page.evaluate(() => {
+        const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+        document.querySelector('.programs a').dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+      assert.equal(menu, false, 'the list of programs lost its context menu');
+    },
+  },
+  {
     name: 'An exception in a handler: a classic message box and the console, and the program runs on',
     async run(t) {
       const w = await t.open('/tests/error_report.html', 'Errors');
@@ -361,6 +522,33 @@ const scenarios = [
       }
     },
   },
+  ...[
+    ['/Lorvane_1.html', 'MainForm', 'Нажми меня'],
+    ['/Tumbrik.html', 'Form1', 'Выход'],
+    ['/tests/error_report.html', 'Errors', 'Throw'],
+  ].map(([path, caption, button]) => ({
+    name: `The caption of "${button}" lies inside the focus rectangle, a pixel clear of it`,
+    async run(t) {
+      const w = await t.open(path, caption);
+      const b = w.buttons.find((x) => x.caption === button);
+      assert.ok(b.focused, `"${button}" has the focus at start`);
+      await t.page.mouse.move(0, 690);  // away from the button
+      const shot = sharpness.decode(await t.page.screenshot({
+        clip: { x: w.client.left + b.left, y: w.client.top + b.top, width: b.width, height: b.height } }));
+      const r = sharpness.captionInFocusRectangle(shot);
+      assert.ok(r.left >= 2 && r.right <= b.width - 3 && r.top >= 2 && r.bottom <= b.height - 3,
+                `no focus rectangle found: ${JSON.stringify(r)}`);
+      assert.ok(r.inkLeft >= r.left + 2 && r.inkRight <= r.right - 2,
+                `the caption (columns ${r.inkLeft} to ${r.inkRight}) touches the focus rectangle (${r.left}, ${r.right})`);
+      if (b.width >= 75) {
+        const sizes = await t.page.evaluate((c) => {
+          const client = document.querySelector(`#desktop > .window[aria-label="${c}"] .client`);
+          return [getComputedStyle(client).fontSize, getComputedStyle(document.activeElement).fontSize];
+        }, caption);
+        assert.equal(sizes[1], sizes[0], 'a caption with room to spare keeps the window\'s size');
+      }
+    },
+  })),
   {
     name: 'Sharp at devicePixelRatio 2: bevels in whole device pixels, text and circles drawn at full resolution',
     async run(t) {

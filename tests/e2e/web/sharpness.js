@@ -47,4 +47,39 @@ function runsFromBottom(img, n) {
   return runs;
 }
 
-module.exports = { decode, crop, drawnAtFullResolution, runsFromBottom };
+// A focused button's caption against its dotted focus rectangle, at one device pixel per CSS
+// pixel: the rectangle's columns (found on its top line, the first row past the frame that is
+// mostly black) and the leftmost and rightmost columns of ink (darker than the button's face)
+// between its top and bottom lines.
+function captionInFocusRectangle(img) {
+  const lum = (x, y) => {
+    const i = (y * img.width + x) * 4;
+    return (img.data[i] + img.data[i + 1] + img.data[i + 2]) / 3;
+  };
+  const black = (x, y) => lum(x, y) < 60;
+  const mostlyBlack = (y) => {
+    let n = 0;
+    for (let x = 2; x < img.width - 2; ++x) if (black(x, y)) ++n;
+    return n >= (img.width - 4) * 0.4;
+  };
+  let top = 1;
+  while (top < img.height && !mostlyBlack(top)) ++top;
+  let bottom = img.height - 2;
+  while (bottom > top && !mostlyBlack(bottom)) --bottom;
+  let left = 1;
+  while (left < img.width && !black(left, top)) ++left;
+  let right = img.width - 2;
+  while (right > left && !black(right, top)) --right;
+  let inkLeft = Infinity, inkRight = -Infinity;
+  for (let y = top + 1; y < bottom; ++y) {
+    for (let x = left + 1; x < right; ++x) {
+      if (lum(x, y) < 160) {
+        inkLeft = Math.min(inkLeft, x);
+        inkRight = Math.max(inkRight, x);
+      }
+    }
+  }
+  return { left, right, top, bottom, inkLeft, inkRight };
+}
+
+module.exports = { decode, crop, drawnAtFullResolution, runsFromBottom, captionInFocusRectangle };
