@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "a11y/session.h"
 #include "colours.h"
 #include "core/resources.h"
 #include "density.h"
@@ -31,6 +32,7 @@ Desktop::~Desktop() {
 int Desktop::CaughtSignal() const { return CaughtTerminationSignal(); }
 
 void Desktop::Run(TApplication& app) {
+  const a11y::Session accessibility;  // screen readers, when the desktop runs an accessibility bus
   while (!app.Terminated()) Fl::wait(1e20);
 }
 
