@@ -162,3 +162,68 @@ TEST(ChangesOfNewWindows, AddedThenShownAndActivated) {
 
 }  // namespace
 }  // namespace forms::fltk::a11y
+
+namespace forms::fltk::a11y {
+namespace {
+
+TEST(EventTypes, AsReadersNameThem) {
+  Event focused;
+  focused.kind = "Object";
+  focused.member = "StateChanged";
+  focused.detail = "focused";
+  Event moved;
+  moved.kind = "Object";
+  moved.member = "BoundsChanged";
+  Event created;
+  created.kind = "Window";
+  created.member = "Create";
+  Event focus;
+  focus.kind = focus.member = "Focus";
+  Event isDefault = focused;
+  isDefault.detail = "is-default";
+  Event renamed;
+  renamed.kind = "Object";
+  renamed.member = "PropertyChange";
+  renamed.detail = "accessible-name";
+  EXPECT_EQ(EventType(focused), "Object:StateChanged:Focused");
+  EXPECT_EQ(EventType(isDefault), "Object:StateChanged:IsDefault");
+  EXPECT_EQ(EventType(renamed), "Object:PropertyChange:AccessibleName");
+  EXPECT_EQ(EventType(moved), "Object:BoundsChanged:");
+  EXPECT_EQ(EventType(created), "Window:Create:");
+  EXPECT_EQ(EventType(focus), "Focus:Focus:");
+}
+
+struct Listened {
+  const char* listened;
+  const char* type;
+  bool wanted;
+};
+
+class Listeners : public ::testing::TestWithParam<Listened> {};
+
+TEST_P(Listeners, WantEventsOfTheirKind) {
+  EXPECT_EQ(Wanted(GetParam().listened, GetParam().type), GetParam().wanted)
+      << GetParam().listened << " / " << GetParam().type;
+}
+
+// As pyatspi's readers register them.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Listeners,
+    ::testing::Values(Listened{"", "Object:StateChanged:Focused", true},
+                      Listened{"Object::", "Object:StateChanged:Focused", true},
+                      Listened{"Object:StateChanged:", "Object:StateChanged:Focused", true},
+                      Listened{"Object:StateChanged", "Object:StateChanged:Focused", true},
+                      Listened{"Object:StateChanged:Focused", "Object:StateChanged:Focused", true},
+                      Listened{"Object:StateChanged:Showing", "Object:StateChanged:Focused", false},
+                      Listened{"Object:StateChanged:Focused", "Object:StateChanged:", false},
+                      Listened{"Object:State:", "Object:StateChanged:Focused", false},
+                      Listened{"Window::", "Object:StateChanged:Focused", false},
+                      Listened{"Window:Create:", "Window:Create:", true},
+                      Listened{"Window:Destroy:", "Window:Create:", false},
+                      Listened{"Focus::", "Focus:Focus:", true},
+                      Listened{"Object:PropertyChange:AccessibleName", "Object:PropertyChange:AccessibleName", true},
+                      Listened{"Object:PropertyChange:AccessibleDescription", "Object:PropertyChange:AccessibleName",
+                               false}));
+
+}  // namespace
+}  // namespace forms::fltk::a11y

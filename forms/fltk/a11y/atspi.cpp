@@ -19,6 +19,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "changes.h"
 #include "tree.h"
@@ -469,8 +470,61 @@ class AtSpi final : public Bridge {
     return r;
   }
 
+  // --- Who listens: the registry keeps each reader's event listeners and tells of changes. An
+  // event no reader asked for is not sent, so a program on a bus with no screen reader sends
+  // nothing as it changes. ---
+  static int OnListenerAdded(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    const char* reader = nullptr;
+    const char* event = nullptr;
+    if (sd_bus_message_read(m, "ss", &reader, &event) >= 0) Self(userdata).listeners_.emplace_back(reader, event);
+    return 0;
+  }
+  static int OnListenerRemoved(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    const char* reader = nullptr;
+    const char* event = nullptr;
+    if (sd_bus_message_read(m, "ss", &reader, &event) < 0) return 0;
+    auto& listeners = Self(userdata).listeners_;
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+      if (it->first == reader && it->second == event) {
+        listeners.erase(it);
+        break;
+      }
+    }
+    return 0;
+  }
+  bool Listening(const std::string& type) const {
+    if (allListen_) return true;
+    for (const auto& [reader, listened] : listeners_) {
+      if (Wanted(listened, type)) return true;
+    }
+    return false;
+  }
+  // Follows the registry's listeners; a registry that cannot list them gets every event.
+  void FollowListeners() {
+    constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
+    constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+    if (sd_bus_match_signal(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "EventListenerRegistered",
+                            OnListenerAdded, this) < 0 ||
+        sd_bus_match_signal(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "EventListenerDeregistered",
+                            OnListenerRemoved, this) < 0) {
+      allListen_ = true;
+      return;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    allListen_ = sd_bus_call_method(bus_, kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents", &error, &reply,
+                                    "") < 0 ||
+                 sd_bus_message_enter_container(reply, 'a', "(ss)") < 0;
+    const char* reader = nullptr;
+    const char* event = nullptr;
+    while (!allListen_ && sd_bus_message_read(reply, "(ss)", &reader, &event) > 0) listeners_.emplace_back(reader, event);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+  }
+
   // --- Events ---
   void Send(const Event& e) {
+    if (!Listening(EventType(e))) return;
     sd_bus_message* m = nullptr;
     const std::string interface = "org.a11y.atspi.Event." + e.kind;
     int r = sd_bus_message_new_signal(bus_, &m, PathOf(e.source).c_str(), interface.c_str(), e.member.c_str());
@@ -506,6 +560,8 @@ class AtSpi final : public Bridge {
   std::string desktopName_ = "org.a11y.atspi.Registry";
   std::string desktopPath_ = kRootPath;
   int id_ = 0;  // the registry's number for the application
+  std::vector<std::pair<std::string, std::string>> listeners_;  // (reader's bus name, event type)
+  bool allListen_ = false;
 };
 
 const sd_bus_vtable AtSpi::kAccessibleTable[] = {
@@ -588,6 +644,7 @@ bool AtSpi::Start() {
   if (sd_bus_add_object_vtable(bus_, nullptr, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", kCacheTable, this) < 0) {
     return false;
   }
+  FollowListeners();
   // The registry adds the application to the desktop, and answers with the desktop's own path.
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;

@@ -1,6 +1,7 @@
 #include "changes.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace forms::fltk::a11y {
 
@@ -130,6 +131,36 @@ std::vector<Event> Changes(const Tree& before, const Tree& after) {
     out.push_back(Simple(focusAfter, "Focus", "Focus"));
   }
   return out;
+}
+
+std::string EventType(const Event& event) {
+  // "is-default" is written "IsDefault".
+  std::string detail;
+  bool upper = true;
+  for (const char c : event.detail) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    detail += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    upper = false;
+  }
+  return event.kind + ':' + event.member + ':' + detail;
+}
+
+bool Wanted(const std::string& listened, const std::string& type) {
+  std::size_t l = 0, t = 0;
+  while (l <= listened.size()) {
+    const std::size_t lEnd = std::min(listened.find(':', l), listened.size());
+    const std::size_t tEnd = t <= type.size() ? std::min(type.find(':', t), type.size()) : type.size();
+    const std::string_view part(listened.data() + l, lEnd - l);
+    if (!part.empty()) {
+      if (t > type.size() || part != std::string_view(type.data() + t, tEnd - t)) return false;
+    }
+    l = lEnd + 1;
+    t = tEnd + 1;
+  }
+  return true;
 }
 
 }  // namespace forms::fltk::a11y

@@ -29,4 +29,12 @@ struct Event {
 // leaves one button before it reaches another.
 std::vector<Event> Changes(const Tree& before, const Tree& after);
 
+// The event's type as the registry lists what readers asked for ("Object:StateChanged:Focused",
+// "Window:Create:", "Focus:Focus:").
+std::string EventType(const Event& event);
+
+// Whether a reader that asked for listened ("Object:StateChanged:", "Window::", "Focus::" or ""
+// for everything) wants an event of that type: each part it names must be the event's.
+bool Wanted(const std::string& listened, const std::string& type);
+
 }  // namespace forms::fltk::a11y

@@ -3,11 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,34 @@ std::string BusOnRootWindow() {
     XFree(data);
   }
   return address;
+}
+
+// Whether an accessibility bus's launcher may be running for this user: it keeps the bus's socket
+// in the user's runtime folder (GLib's: XDG_RUNTIME_DIR, else the cache folder), in "at-spi". Only
+// then is the session bus asked (through the module, which stays loaded once it is): a session
+// without a launcher costs a look into one folder.
+bool LauncherSocketPresent() {
+  std::string folder;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    folder = runtime;
+  } else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) {
+    folder = cache;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = std::string(home) + "/.cache";
+  } else {
+    return false;
+  }
+  DIR* sockets = opendir((folder + "/at-spi").c_str());
+  if (!sockets) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(sockets)) {
+    if (std::strncmp(entry->d_name, "bus", 3) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(sockets);
+  return found;
 }
 
 // The module lies where it was installed beside the program (FORMS_ATSPI_MODULE, relative to the
@@ -137,7 +167,7 @@ void Link::Lost() {
 void Connect() {
   const std::string address = BusOnRootWindow();
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address.empty() && !(session && *session)) return;
+  if (address.empty() && !(session && *session && LauncherSocketPresent())) return;
   const std::string path = ModulePath();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {

@@ -8,8 +8,10 @@ accessibility bus's launcher on it, as a desktop session does:
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
@@ -205,9 +207,41 @@ def lorvane(screen, env, procs):
     check(ended(p, "Lorvane_1") == 0, "Lorvane_1 ends with 0 when its button is pressed through the bus")
 
 
-def without_bus(program, title):
-    """No accessibility bus and no session bus: the module is not even loaded."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS")}
+def unheard(env, address):
+    """With a bus but no reader listening, a jumping Tumbrik sends no event: watched on the bus."""
+    monitor = subprocess.Popen(["dbus-monitor", "--address", address, "type='signal',path_namespace="
+                                "'/org/a11y/atspi/accessible'"], env=env, stdout=subprocess.PIPE, text=True)
+    procs = [monitor]
+    try:
+        p = start(TUMBRIK, env, procs)
+        # The button has popped up and jumped a few times (it moves every half second) once it
+        # has been running two seconds after its window showed.
+        wait_for("the window of Tumbrik", lambda: subprocess.run(
+            ["xwininfo", "-name", "Form1"], env=env, capture_output=True).returncode == 0)
+        time.sleep(2)
+        check(MODULE in mapped(p.pid), "the module is loaded with a bus")
+        stop(procs)
+        # The registry's own events (the desktop's children) do not count.
+        registry = subprocess.run(
+            ["dbus-send", "--bus=" + address, "--print-reply=literal", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.GetNameOwner", "string:org.a11y.atspi.Registry"],
+            env=env, capture_output=True, text=True)
+        check(registry.stdout.strip().startswith(":"), "the registry's name on the bus: %r" % (registry,))
+        registry = registry.stdout.strip()
+        heard = [line for line in monitor.stdout.read().splitlines()
+                 if "org.a11y.atspi.Event" in line and "sender=%s " % registry not in line]
+        check(not heard, "events sent with no reader listening: %r" % heard[:5])
+    finally:
+        stop(procs)
+
+
+def without_bus(program, title, session_bus):
+    """No accessibility bus, with the test's session bus or none: the module is not even loaded."""
+    drop = ("AT_SPI_BUS", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME") + (() if session_bus else ("DBUS_SESSION_BUS_ADDRESS",))
+    env = {k: v for k, v in os.environ.items() if k not in drop}
+    # A home of its own: the launcher's socket folder of the run with a bus is not in it.
+    home = tempfile.mkdtemp(prefix="accessibility_test.")
+    env["HOME"] = home
     with XDesktop(env) as desk:
         p = start(program, env, desk.procs)
         wait_for("the window of %s" % title, lambda: subprocess.run(
@@ -216,6 +250,7 @@ def without_bus(program, title):
         check(MODULE not in maps and "libsystemd" not in maps, "nothing of accessibility loaded without a bus")
         p.terminate()
         p.wait(timeout=30)
+    shutil.rmtree(home)
 
 
 def main():
@@ -227,11 +262,15 @@ def main():
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for("the accessibility bus on the root window", lambda: "AT_SPI_BUS(STRING)" in subprocess.run(
             ["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True, text=True).stdout)
+        address = subprocess.run(["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True,
+                                 text=True).stdout.split("=", 1)[1].strip().strip('"')
+        unheard(env, address)
         screen = Screen()
         tumbrik(screen, env, desk.procs)
         lorvane(screen, env, desk.procs)
-    without_bus(TUMBRIK, "Form1")
-    without_bus(LORVANE, "MainForm")
+    for session_bus in (False, True):
+        without_bus(TUMBRIK, "Form1", session_bus)
+        without_bus(LORVANE, "MainForm", session_bus)
     print("ok")
 
 
