@@ -86,6 +86,15 @@ class Link final : public Host {
  public:
   explicit Link(void* module) : module_(module) {}
   ~Link() override {
+    if (bridge_ && !lost_) {
+      // The program is ending: its windows are announced closed while it can still say so.
+      Tree closed = Snapshot();
+      for (WindowNode& window : closed.windows) {
+        window.showing = window.active = false;
+        for (ButtonNode& button : window.buttons) button.showing = button.focused = false;
+      }
+      bridge_->Show(closed);
+    }
     if (bridge_) {
       Fl::remove_check(&Check, this);
       Fl::remove_fd(bridge_->Socket());
@@ -153,11 +162,13 @@ class Link final : public Host {
     bool focus;  // else a press
   };
   std::vector<Request> pending_;
+  bool lost_ = false;
 };
 
 std::unique_ptr<Link> link;
 
 void Link::Lost() {
+  lost_ = true;
   Fl::remove_check(&Check, this);
   Fl::remove_fd(bridge_->Socket());
   // Deleted once the callback that found the connection gone has returned.

@@ -181,8 +181,16 @@ def tumbrik(screen, env, procs):
     screen.wait_for("the button disabled", lambda: screen.heard("object:state-changed:enabled", "Готово!", 0))
     check(catch.name == "Готово!" and "enabled" not in screen.states(catch), "the caught button")
 
-    # Caught, the program sleeps, though the bus is there and the test still listens.
-    screen.pump()
+    # Caught, the program sleeps, though the bus is there and the test still listens. Once the
+    # catch has been painted and the test's own questions answered, that is: a quiet second first.
+    def quiet_second():
+        before = wakeups(p.pid)
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline:
+            screen.pump()
+            time.sleep(0.05)
+        return wakeups(p.pid) == before
+    wait_for("Tumbrik quiet after the catch", quiet_second, timeout=60)
     before = wakeups(p.pid)
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
@@ -193,6 +201,7 @@ def tumbrik(screen, env, procs):
 
     check(leave.queryAction().doAction(0), "Выход pressed")
     check(ended(p, "Tumbrik") == 0, "Tumbrik ends with 0 when Выход is pressed through the bus")
+    screen.wait_for("Form1 announced closed", lambda: any(t.startswith("window:destroy") for t, _, _, _ in screen.events))
 
 
 def lorvane(screen, env, procs):
@@ -235,22 +244,24 @@ def unheard(env, address):
         stop(procs)
 
 
-def without_bus(program, title, session_bus):
+def without_bus(env, program, title, session_bus):
     """No accessibility bus, with the test's session bus or none: the module is not even loaded."""
     drop = ("AT_SPI_BUS", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME") + (() if session_bus else ("DBUS_SESSION_BUS_ADDRESS",))
-    env = {k: v for k, v in os.environ.items() if k not in drop}
+    env = {k: v for k, v in env.items() if k not in drop}
     # A home of its own: the launcher's socket folder of the run with a bus is not in it.
     home = tempfile.mkdtemp(prefix="accessibility_test.")
     env["HOME"] = home
-    with XDesktop(env) as desk:
-        p = start(program, env, desk.procs)
+    procs = []
+    try:
+        p = start(program, env, procs)
         wait_for("the window of %s" % title, lambda: subprocess.run(
             ["xwininfo", "-name", title], env=env, capture_output=True).returncode == 0)
         maps = mapped(p.pid)
-        check(MODULE not in maps and "libsystemd" not in maps, "nothing of accessibility loaded without a bus")
-        p.terminate()
-        p.wait(timeout=30)
-    shutil.rmtree(home)
+        check(MODULE not in maps and "libsystemd" not in maps,
+              "nothing of accessibility loaded without a bus (%s, session bus: %s)" % (title, session_bus))
+    finally:
+        stop(procs)
+        shutil.rmtree(home)
 
 
 def main():
@@ -268,9 +279,12 @@ def main():
         screen = Screen()
         tumbrik(screen, env, desk.procs)
         lorvane(screen, env, desk.procs)
-    for session_bus in (False, True):
-        without_bus(TUMBRIK, "Form1", session_bus)
-        without_bus(LORVANE, "MainForm", session_bus)
+    # A desktop of its own, with no launcher's address on its root window.
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    with XDesktop(env):
+        for session_bus in (False, True):
+            without_bus(env, TUMBRIK, "Form1", session_bus)
+            without_bus(env, LORVANE, "MainForm", session_bus)
     print("ok")
 
 
