@@ -54,7 +54,8 @@ cmake --build "$linux" --parallel 2
 
 stage=$work/deb/root
 DESTDIR=$stage cmake --install "$linux" >/dev/null
-strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage"/usr/games/*
+modules=("$stage"/usr/lib/*/"$name"/*.so)
+strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage"/usr/games/* "${modules[@]}"
 find "$stage/usr/share/man" -type f -exec gzip -9n {} +
 doc=$stage/usr/share/doc/$name
 mkdir -p "$doc"
@@ -69,7 +70,9 @@ mkdir -p "$src/debian" "$stage/DEBIAN"
 cp "$linux/packaging/debian/control" "$linux/packaging/debian/changelog" "$src/debian/"
 (
   cd "$src"
-  dpkg-shlibdeps -Tdebian/substvars "$stage"/usr/games/*
+  # The accessibility module is loaded only when a screen reader's bus runs: what it links is
+  # recommended, not required.
+  dpkg-shlibdeps -Tdebian/substvars "$stage"/usr/games/* -dRecommends "${modules[@]}"
   dpkg-gencontrol -p"$name" -P"$stage" -Tdebian/substvars
 )
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"

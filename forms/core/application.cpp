@@ -54,6 +54,12 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clea
   if (!mainForm_) mainForm_ = raw;
 }
 
+std::vector<TForm*> TApplication::Forms() const {
+  std::vector<TForm*> forms;
+  for (const Owned& owned : forms_) forms.push_back(owned.form.get());
+  return forms;
+}
+
 void TApplication::Run() {
   if (mainForm_ && !terminated_) {
     mainForm_->Show();

@@ -43,6 +43,8 @@ class TApplication {
   bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return mainForm_; }
+  // Every window, in the order they were created.
+  std::vector<TForm*> Forms() const;
   const std::string& Title() const { return title_; }
   Backend& Platform() const { return backend_; }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "a11y/session.h"
 #include "colours.h"
 #include "core/resources.h"
 #include "density.h"
@@ -39,6 +40,7 @@ void Desktop::ReadFonts() {
 int Desktop::CaughtSignal() const { return CaughtTerminationSignal(); }
 
 void Desktop::Run(TApplication& app) {
+  const a11y::Session accessibility;  // screen readers, when the desktop runs an accessibility bus
   while (!app.Terminated()) Fl::wait(1e20);
 }
 

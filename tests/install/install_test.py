@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Installs a desktop build into a scratch DESTDIR and checks what a Linux desktop will read:
-the programs in bin, their desktop entries, AppStream metainfo, manual pages and hicolor icons.
+the programs in bin, the accessibility module they load, their desktop entries, AppStream
+metainfo, manual pages and hicolor icons.
 
     install_test.py CMAKE BUILD_DIR PREFIX VERSION
 """
 
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -70,6 +72,18 @@ class InstallTest(unittest.TestCase):
             with self.subTest(program):
                 path = self.under("bin", program)
                 self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)
+
+    def test_programs_find_their_accessibility_module(self):
+        # Each program looks for the module by a path relative to its own folder.
+        for program in PROGRAMS:
+            with self.subTest(program):
+                with open(self.under("bin", program), "rb") as f:
+                    found = re.search(rb"(\.\./[\x21-\x7e]*/atspi\.so)\x00", f.read())
+                self.assertIsNotNone(found, "the module's path in the program")
+                module = os.path.normpath(os.path.join(self.under("bin"), found.group(1).decode()))
+                self.assertTrue(os.path.isfile(module), module)
+                symbols = run("nm", "-D", "--defined-only", module).stdout.split()
+                self.assertIn("forms_atspi_connect", symbols)
 
     def test_desktop_entries(self):
         for program, app_id in PROGRAMS.items():

@@ -54,7 +54,9 @@ def expected_files():
                   f"usr/share/metainfo/{app_id}.metainfo.xml", f"usr/share/man/man6/{program}.6.gz"}
         files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
     doc = f"usr/share/doc/{RELEASE['name']}"
-    return files | {f"{doc}/copyright", f"{doc}/changelog.gz"}
+    multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
+    module = f"usr/lib/{multiarch}/{RELEASE['name']}/atspi.so"
+    return files | {module, f"{doc}/copyright", f"{doc}/changelog.gz"}
 
 
 def explained_warnings():
@@ -90,6 +92,10 @@ class DebContentsTest(unittest.TestCase):
         for lib in ("libx11-6", "libxft2", "libfontconfig1"):
             self.assertTrue(any(d.split()[0] == lib for d in depends), f"{lib} in {depends}")
         self.assertFalse(any(d.startswith(("libstdc++", "libfltk")) for d in depends), depends)
+        # The accessibility module's library is only recommended: the programs run without it.
+        recommends = [d.strip().split()[0] for d in self.field("Recommends").split(",")]
+        self.assertIn("libsystemd0", recommends)
+        self.assertNotIn("libsystemd0", [d.split()[0] for d in depends])
         self.assertGreater(int(self.field("Installed-Size")), 0)
 
     def test_files_are_where_debian_puts_them(self):
