@@ -153,6 +153,47 @@ TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
   })) << "the button was caught by a release away from it";
 }
 
+TEST_F(Tumbrik, OnlyThePrimaryMouseButtonPressesAButton) {
+  Start();
+  // The middle and right buttons, the wheel and the side buttons (back, forward).
+  for (const int button : {2, 3, 4, 5, 8, 9}) {
+    SCOPED_TRACE("mouse button " + std::to_string(button));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::optional<Rect> at;
+      ASSERT_TRUE(WaitUntil([&] { return (at = JumpingButton()).has_value(); }));
+      PointAt(*at);
+      session_->Click(button);
+      // A catch greys the caption at once, and the button stays there greyed. A look taken
+      // while the button is being drawn at its next cell may show it without a caption for a
+      // moment: it is a catch only if the button does not move on or show its caption again.
+      std::optional<Rect> grey;
+      const auto inPlay = [&] {
+        const std::optional<Rect> now = JumpingButton();
+        return now && (*now != *grey || Look().CountDarkerThan(Inside(*now), 60) > 0);
+      };
+      const bool caught = WaitUntil(
+                              [&] {
+                                grey = JumpingButton();
+                                return grey && Look().CountDarkerThan(Inside(*grey), 60) == 0;
+                              },
+                              700ms) &&
+                          !WaitUntil(inPlay, 2s);
+      EXPECT_FALSE(caught) << "caught at " << ToString(*at);
+    }
+    PointAt(kExitButton);
+    session_->Click(button);
+    ASSERT_FALSE(program_->WaitExit(700ms)) << "the exit button took the click";
+  }
+  // Another button pressed and released while the primary one holds the exit down leaves the
+  // press as it was: the primary button's release clicks.
+  PointAt(kExitButton);
+  session_->Press(1);
+  session_->Click(3);
+  EXPECT_FALSE(program_->WaitExit(700ms)) << "the right button's release clicked";
+  session_->Release(1);
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
 TEST_F(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {
   Start();
   std::set<int> cellsSeen;
