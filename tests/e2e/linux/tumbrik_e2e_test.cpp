@@ -98,12 +98,13 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
 TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
   Start();
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
-  // What dragging the frame would ask for.
+  // What dragging the frame would ask for: the window manager may grant it, the window takes
+  // its size back.
   for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 150}, std::pair{301, 201}}) {
     session_->RequestClientSize(window_, w, h);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(Client().w, 300) << "asked for " << w << " x " << h;
-    EXPECT_EQ(Client().h, 200) << "asked for " << w << " x " << h;
+    EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+        << "asked for " << w << " x " << h << ", stays at " << ToString(Client());
   }
 
   session_->Maximise(window_, true);
@@ -129,6 +130,38 @@ TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorn
       << "restored to " << ToString(Client());
   EXPECT_TRUE(program_->Running());
 }
+
+// Window managers differ in how they treat a fixed window that may be maximised: under each,
+// maximising enlarges it, and restoring (or asking for another size) gives back 300 x 200.
+class TumbrikUnder : public Tumbrik, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
+  Start({.windowManagerName = GetParam()});
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; })) << ToString(Client());
+  for (int round = 0; round < 2; ++round) {
+    session_->Maximise(window_, true);
+    EXPECT_TRUE(WaitUntil([&] {
+      const Rect c = Client();
+      return c.w > 600 && c.h > 400;
+    })) << "maximised to " << ToString(Client());
+    session_->Maximise(window_, false);
+    EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+        << "restored to " << ToString(Client());
+  }
+  // Still the game: the exit button where the layout puts it.
+  EXPECT_TRUE(WaitUntil([&] { return Look().InkBounds(kTumbrikExitArea, kFace) == kExitButton; }));
+  // A size asked for by another program (or a drag with a modifier key) does not stay either.
+  session_->RequestClientSize(window_, 500, 400);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+      << "asked for 500 x 400, stays at " << ToString(Client());
+  PointAt(kExitButton);
+  session_->Click();
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder, ::testing::Values("openbox", "fluxbox", "icewm", "jwm"),
+                         [](const auto& p) { return std::string(p.param); });
 
 TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
   Start();
