@@ -82,6 +82,12 @@ def exec_argv(value):
     return argv
 
 
+def page_text(path):
+    """A manual page's text as one line, with no word hyphenated."""
+    result = run("man", "--nh", "--nj", "-E", "UTF-8", "-l", path, env=dict(os.environ, MANWIDTH="80", PAGER="cat"))
+    return " ".join(result.stdout.split())
+
+
 def run(*args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
 
@@ -192,6 +198,20 @@ class InstallTest(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertRegex(lines[0], rf"^{program.upper()}\(6\)")
                 self.assertIn(VERSION, lines[-1], "the footer names the version")
+                # Each cause of exit status 1 the programs have: no display, a refused
+                # connection, no fonts, a lost server.
+                text = page_text(path)
+                status = text[text.index("EXIT STATUS") : text.index("SEE ALSO")]
+                for cause in ("could not be opened", "refused the connection", "no fonts", "went away"):
+                    self.assertIn(cause, status)
+
+    def test_tumbrik_page_tells_what_enter_does_after_a_press_on_the_jumping_button(self):
+        # A press gives the jumping button the focus even when it catches nothing; Enter then
+        # presses that button, so the page must not say Enter always closes the game.
+        text = page_text(self.under("share", "man", "man6", "Tumbrik.6"))
+        self.assertIn("gives it the keyboard focus", text)
+        self.assertIn("Space or Enter then presses the jumping button", text)
+        self.assertIn("Only the left (primary) mouse button presses a button", text)
 
     def test_hicolor_icons(self):
         for program, app_id in PROGRAMS.items():
