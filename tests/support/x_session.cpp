@@ -390,6 +390,12 @@ void Session::StartWindowManager(const std::string& name) {
   const std::string home = home_.string();
   std::vector<std::string> argv{name};
   if (name == "openbox") argv.push_back("--sm-disable");  // no session manager to talk to
+  if (name == "fluxbox") {
+    // Its default style sets a wallpaper through a helper that, finding no wallpaper setter,
+    // pops up a message window over the screen: the style is told to leave the background alone.
+    std::filesystem::create_directories(home_ / ".fluxbox");
+    std::ofstream(home_ / ".fluxbox" / "overlay") << "background: none\n";
+  }
   windowManager_ = Spawn({argv,
                           {"DISPLAY=" + displayName_, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
                            "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home},
