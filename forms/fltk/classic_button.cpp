@@ -27,8 +27,10 @@ int ClassicButton::handle(int event) {
       return 1;
     case FL_UNFOCUS: redraw(); return 1;
     case FL_PUSH:
+      if (Fl::event_button() != FL_LEFT_MOUSE) return OtherMouseButton();
       // A click gives the button the focus, even one that is no tab stop; then it is held
       // down as FLTK's drag handling does it (the same code as FLTK's own push).
+      heldByPrimary_ = true;
       if (Fl::focus() != this) take_focus();
       return Fl_Button::handle(FL_DRAG);
     case FL_SHORTCUT:
@@ -41,6 +43,8 @@ int ClassicButton::handle(int event) {
       // The window applies the keyboard rules (Space, Enter, Tab).
       return 0;
     case FL_RELEASE:
+      if (Fl::event_button() != FL_LEFT_MOUSE) return OtherMouseButton();
+      heldByPrimary_ = false;
       // A click needs the release over the button where it is now. FLTK follows the pointer
       // only as it moves: a button that moved away from a pointer held still (a timer moved
       // it) would still count as held under it.
@@ -48,6 +52,17 @@ int ClassicButton::handle(int event) {
       break;
   }
   return Fl_Button::handle(event);
+}
+
+int ClassicButton::OtherMouseButton() {
+  // Only the primary button presses a push button, as on the classic desktop: the others (and
+  // the side buttons) neither press it nor take the focus. Not taken, the press goes to the
+  // window, which keeps hearing the pointer. While the primary button holds this one down,
+  // another button pressed or released changes nothing: the press stays this button's, and
+  // FLTK, which forgets the held widget at any release, is told it again.
+  if (!heldByPrimary_ || !Fl::event_state(FL_BUTTON1)) return 0;
+  Fl::pushed(this);
+  return 1;
 }
 
 void ClassicButton::draw() {

@@ -38,6 +38,8 @@ class ClassicButton : public Fl_Button {
   // The size the caption is drawn at (forms::CaptionSize). Measured again only when the
   // caption, its font or the button's width changes: a button is redrawn at every move.
   Fl_Fontsize FittingSize();
+  // A mouse button other than the primary one, pressed or released over the button.
+  int OtherMouseButton();
 
   static constexpr int kFocusInset = 4;  // from the button's edge to the focus rectangle
 
@@ -46,6 +48,7 @@ class ClassicButton : public Fl_Button {
 
   ButtonColors colors_;
   bool default_ = false;
+  bool heldByPrimary_ = false;  // between the primary button's press here and its release
   struct Fit {
     std::string caption;
     Fl_Font font = -1;

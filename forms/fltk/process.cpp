@@ -13,9 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "core/application.h"
+#include "core/shown_text.h"
 
 // These windows take no typed text, so they need no input method. FLTK 1.3 opens one with the
 // display all the same, for which Xlib reads its locale database and a compose table, a good
@@ -82,36 +82,6 @@ void AskForAtomsAtOnce(Display* display) {
 std::string lostServerLine;
 std::string programTitle;  // as the program's messages start
 
-// A value from outside (DISPLAY) as it is shown in a message: quoted, on one line, with control
-// characters, quotes and backslashes escaped, so that it can neither break the line nor reach
-// the terminal raw.
-std::string Quoted(std::string_view value) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    char code[8];
-    if (c == '\\' || c == '"') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(code, sizeof code, "\\x%02x", c);
-      out += code;
-    } else if (c == 0xC2 && i + 1 < value.size() && static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(value[i + 1]) < 0xA0) {
-      // The C1 controls, U+0080 to U+009F, in UTF-8.
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(value[++i]));
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + '"';
-}
-
 bool inBufferTrial = false;
 bool bufferRefused = false;
 int doubleBufferOpcode = -1;  // the double-buffer extension's requests
@@ -146,14 +116,52 @@ int OnXIOError(Display*) {
   _exit(1);
 }
 
+// XOpenDisplay, with what Xlib writes to stderr meanwhile held back. A server that refuses the
+// connection gives a reason, which Xlib writes as it is, followed by an empty line: its first
+// line goes to refusal, to be told in the program's own line. With no server to connect to,
+// Xlib writes nothing. Anything it writes while the connection succeeds goes on to stderr.
+Display* OpenDisplayQuietly(const char* name, std::string& refusal) {
+  int held[2];
+  const int saved = dup(STDERR_FILENO);
+  if (saved < 0 || pipe2(held, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (saved >= 0) close(saved);
+    return XOpenDisplay(name);
+  }
+  std::fflush(stderr);
+  dup2(held[1], STDERR_FILENO);
+  Display* display = XOpenDisplay(name);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(held[1]);
+  std::string said;
+  char bytes[512];
+  for (ssize_t n; (n = read(held[0], bytes, sizeof bytes)) > 0;) said.append(bytes, static_cast<std::size_t>(n));
+  close(held[0]);
+  if (display) {
+    std::fputs(said.c_str(), stderr);
+  } else if (const std::size_t start = said.find_first_not_of("\r\n"); start != std::string::npos) {
+    refusal = said.substr(start, said.find_first_of("\r\n", start) - start);
+  }
+  return display;
+}
+
 }  // namespace
 
 bool OpenDisplay(const std::string& title) {
   // FLTK would report a missing display in words of its own: the display is opened here first.
   const char* name = std::getenv("DISPLAY");
-  Display* display = name && *name ? XOpenDisplay(name) : nullptr;
+  std::string refusal;
+  Display* display = name && *name ? OpenDisplayQuietly(name, refusal) : nullptr;
+  if (!display && !refusal.empty()) {
+    std::fprintf(stderr,
+                 "%s: the X server %s refused the connection (%s); check XAUTHORITY and the cookie it "
+                 "holds for this display (xauth list), or the server's access control (xhost)\n",
+                 title.c_str(), QuotedForMessage(name).c_str(), QuotedForMessage(refusal).c_str());
+    return false;
+  }
   if (!display) {
-    const std::string which = name && *name ? " " + Quoted(name) : ": DISPLAY is not set";
+    const std::string which = name && *name ? " " + QuotedForMessage(name) : ": DISPLAY is not set";
     std::fprintf(stderr, "%s: cannot open the X display%s; set DISPLAY to a running X server\n",
                  title.c_str(), which.c_str());
     return false;
@@ -165,7 +173,7 @@ bool OpenDisplay(const std::string& title) {
   fl_open_display(display);
   Fl::warning = warning;
   programTitle = title;
-  lostServerLine = title + ": lost the connection to the X display " + Quoted(DisplayString(display)) + "\n";
+  lostServerLine = title + ": lost the connection to the X display " + QuotedForMessage(DisplayString(display)) + "\n";
   XSetIOErrorHandler(&OnXIOError);  // after FLTK's own, which would exit through its fatal-error path
   int event = 0, error = 0;
   if (!XQueryExtension(display, "DOUBLE-BUFFER", &doubleBufferOpcode, &event, &error)) doubleBufferOpcode = -1;
@@ -203,6 +211,13 @@ void OpenStandardStreams() {
       close(opened);
     }
   }
+}
+
+std::string ProgramFile(const char* argv0) {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof path) return std::string(path, static_cast<std::size_t>(n));
+  return argv0;
 }
 
 void CatchTerminationSignals() {

@@ -12,8 +12,13 @@ namespace forms::fltk {
 // stderr would land there.
 void OpenStandardStreams();
 
-// Connects to the X server that DISPLAY names. When there is none, writes one line naming
-// DISPLAY to stderr and returns false. Once connected, losing the server ends the process with
+// The path of the program's own file, as the system knows it, whatever name the program was
+// started by (argv[0], which the starter chooses); argv0 where the system does not tell.
+std::string ProgramFile(const char* argv0);
+
+// Connects to the X server that DISPLAY names. When there is none, or it refuses the connection
+// (no authorisation), writes one line naming DISPLAY, and the server's reason, to stderr and
+// returns false. Once connected, losing the server ends the process with
 // one line on stderr and status 1 (title starts both lines). An error from one of the
 // program's own requests does not end it: it is written as a line (those a back buffer the server
 // could not keep brings are not), and the program runs on.

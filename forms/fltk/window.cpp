@@ -36,7 +36,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   Window(Desktop& desk, TForm& form)
       : Fl_Double_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
         desk_(desk),
-        form_(form) {
+        form_(form),
+        fixedWidth_(form.ClientWidth()),
+        fixedHeight_(form.ClientHeight()) {
     end();  // buttons are added one by one as the core creates them
     box(FL_FLAT_BOX);
     color(ToFl(desk.ResolveColor(form.Color)));
@@ -49,12 +51,17 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // The window manager works out the frame while the program goes on starting.
     if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
   }
-  ~Window() override { hide(); }
+  ~Window() override {
+    Fl::remove_timeout(&OnSizeCheck, this);
+    hide();
+  }
 
   // --- WindowPeer ---
   void SetCaption(const std::string& utf8) override { copy_label(utf8.c_str()); }
   void SetPosition(Integer, Integer) override { Place(); }
   void SetClientSize(Integer width, Integer height) override {
+    fixedWidth_ = width;
+    fixedHeight_ = height;
     Program([&] { size(width, height); });
     ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
   }
@@ -147,6 +154,12 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     if (TakeBounds(AfterWorkAreaChange(outer, Resizable(), f, WorkArea()), f)) Place();
   }
 
+  // --- From X: the window manager maximised the window, or restored it. ---
+  void StateChanged() {
+    refusedSizes_ = 0;
+    CheckSizeSoon();
+  }
+
   // --- FLTK ---
   int handle(int event) override {
     switch (event) {
@@ -209,7 +222,13 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       const FrameExtents f = Frame();
       form_.NativeMoved(x - f.left, y - f.top);
     }
-    if (sized) form_.NativeResized(width, height);
+    if (!sized) return;
+    form_.NativeResized(width, height);
+    if (width == fixedWidth_ && height == fixedHeight_) {
+      refusedSizes_ = 0;
+    } else if (form_.BorderStyle != bsSizeable) {
+      CheckSizeSoon();
+    }
   }
 
  private:
@@ -264,6 +283,28 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
   }
 
+  // A window that is not sizeable keeps its size in each direction the window manager has not
+  // maximised it in. Some window managers give it another size all the same: at a program's
+  // request, or as the size a restore gives back (the screen's, when they kept the maximised
+  // size as the one to restore). The size is checked a moment after the last change, once the
+  // window manager has also said whether the window is maximised, since the two come apart.
+  void CheckSizeSoon() {
+    Fl::remove_timeout(&OnSizeCheck, this);
+    Fl::add_timeout(0.2, &OnSizeCheck, this);
+  }
+  static void OnSizeCheck(void* window) { static_cast<Window*>(window)->KeepFixedSize(); }
+  void KeepFixedSize() {
+    if (!shown() || form_.BorderStyle == bsSizeable) return;
+    const Maximised maximised = MaximisedState(fl_xid(this));
+    const int width = maximised.horizontally ? w() : fixedWidth_;
+    const int height = maximised.vertically ? h() : fixedHeight_;
+    // A window manager that insists on its size (a tiling one) is not fought with for ever.
+    if ((width == w() && height == h()) || refusedSizes_ >= kSizeRequests) return;
+    ++refusedSizes_;
+    size(width, height);  // heard as any resize: the layer learns the size
+    ApplySizeRange();
+  }
+
   // The layer positions the frame's top-left corner; FLTK positions the client area.
   void Place() {
     const FrameExtents f = Frame();
@@ -272,7 +313,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   void ApplySizeRange() {
     const SizeRange r = SizeRangeFor(form_);
-    size_range(r.minWidth, r.minHeight, r.maxWidth, r.maxHeight, r.step, r.step);
+    size_range(r.minWidth, r.minHeight, r.maxWidth, r.maxHeight);
     ApplyWindowManagerHints();  // FLTK rewrites them with the size range
   }
 
@@ -346,6 +387,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   std::optional<TRect> asked_;
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
+  int fixedWidth_, fixedHeight_;  // the client size a window that is not sizeable keeps
+  static constexpr int kSizeRequests = 3;
+  int refusedSizes_ = 0;  // requests for the fixed size in a row that the window manager overrode
   PointerPlace pointer_;  // the last place the form heard of, in client coordinates
 };
 
@@ -354,6 +398,8 @@ int Desktop::OnXEvent(void* event, void*) {
   const auto* e = static_cast<const XEvent*>(event);
   if (e->type == PropertyNotify && e->xproperty.atom == FrameExtentsAtom()) {
     if (auto* window = dynamic_cast<Window*>(fl_find(e->xproperty.window))) window->FrameChanged();
+  } else if (e->type == PropertyNotify && e->xproperty.atom == WindowStateAtom()) {
+    if (auto* window = dynamic_cast<Window*>(fl_find(e->xproperty.window))) window->StateChanged();
   }
   if (WorkAreaChangedBy(*e)) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {

@@ -74,22 +74,43 @@ bool WindowManagerRunning() {
   return found;
 }
 
+Atom WindowStateAtom() {
+  static const Atom atom = AtomNamed("_NET_WM_STATE");
+  return atom;
+}
+
+Maximised MaximisedState(::Window xid) {
+  static const Atom horizontally = AtomNamed("_NET_WM_STATE_MAXIMIZED_HORZ");
+  static const Atom vertically = AtomNamed("_NET_WM_STATE_MAXIMIZED_VERT");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Maximised out;
+  if (XGetWindowProperty(fl_display, xid, WindowStateAtom(), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    out.horizontally = std::find(atoms, atoms + count, static_cast<long>(horizontally)) != atoms + count;
+    out.vertically = std::find(atoms, atoms + count, static_cast<long>(vertically)) != atoms + count;
+  }
+  if (data) XFree(data);
+  return out;
+}
+
 namespace {
 
 TBorderIcons ShownIcons(const TForm& form) { return ShownBorderIcons(form.BorderStyle, form.BorderIcons); }
 
 bool HasMaximizeBox(const TForm& form) { return ShownIcons(form) & biMaximize; }
 
-// Larger than any screen, and the largest size X draws.
-constexpr int kNoStep = 32767;
-
 }  // namespace
 
 SizeRange SizeRangeFor(const TForm& form) {
-  if (form.BorderStyle == bsSizeable) return {1, 1, 0, 0, 0};
+  if (form.BorderStyle == bsSizeable) return {1, 1, 0, 0};
   const int w = form.ClientWidth(), h = form.ClientHeight();
-  if (HasMaximizeBox(form)) return {w, h, 0, 0, kNoStep};
-  return {w, h, w, h, 0};
+  if (HasMaximizeBox(form)) return {w, h, 0, 0};
+  return {w, h, w, h};
 }
 
 MotifHints MotifHintsFor(const TForm& form) {
@@ -99,7 +120,7 @@ MotifHints MotifHintsFor(const TForm& form) {
     h.functions |= kFuncResize;
     h.decorations |= kResizeHandle;
   } else if (HasMaximizeBox(form)) {
-    h.functions |= kFuncResize;  // see SizeRangeFor: no handle, and the steps keep the size
+    h.functions |= kFuncResize;  // see SizeRangeFor: no handle, and the window keeps its size
   }
   const TBorderIcons icons = ShownIcons(form);
   if (icons & biSystemMenu) {
@@ -142,10 +163,6 @@ FrameQuery::FrameQuery(const TForm& form) {
     size.flags |= PMaxSize;
     size.max_width = range.maxWidth;
     size.max_height = range.maxHeight;
-  }
-  if (range.step > 0) {
-    size.flags |= PResizeInc;
-    size.width_inc = size.height_inc = range.step;
   }
   XSetWMNormalHints(d, probe_, &size);
   SetMotifHints(probe_, MotifHintsFor(form));

@@ -17,6 +17,14 @@ std::optional<FrameExtents> ReadFrameExtents(::Window xid);
 
 bool WindowManagerRunning();
 
+Atom WindowStateAtom();
+
+// Which ways the window manager has maximised the window (_NET_WM_STATE).
+struct Maximised {
+  bool horizontally = false, vertically = false;
+};
+Maximised MaximisedState(::Window xid);
+
 // The border icons and what the window manager lets the user do, as Motif hints: FLTK's own
 // hints only know resizable or not.
 namespace motif {
@@ -32,17 +40,18 @@ struct MotifHints {
 // What the form's border style and icons let the user do, and the frame they call for.
 MotifHints MotifHintsFor(const TForm& form);
 
-// The client sizes the window manager may give the window: from min to max (0: no bound), in
-// steps of step pixels from min (0: any size).
+// The client sizes the window manager may give the window: from min to max (0: no bound).
 struct SizeRange {
-  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, step = 0;
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 
 // A sizeable frame takes any size. Any other window keeps the layout's client size; one whose
 // frame shows a maximise box is still offered to the window manager as resizable, since window
-// managers maximise only windows they may resize, but in steps wider than any screen, so that
-// dragging the frame cannot change its size while maximising fills the screen and restoring
-// gives the layout's size back.
+// managers maximise only windows they may resize; it has no resize handle. Window managers
+// differ in what else they make of that (some let a program's request, a drag with a modifier
+// key or a restore give any size, and some maximise no window whose size hints narrow its
+// sizes further): the window itself takes the layout's size back in each direction it is not
+// maximised in (see window.cpp).
 SizeRange SizeRangeFor(const TForm& form);
 
 void SetMotifHints(::Window xid, const MotifHints& h);

@@ -45,6 +45,51 @@ def png_size(path):
     return w, h
 
 
+def unescape_string(value):
+    """A desktop entry's string value as it means: \\s, \\n, \\t, \\r and \\\\ undone."""
+    out, i = "", 0
+    while i < len(value):
+        if value[i] == "\\" and i + 1 < len(value):
+            out += {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}.get(value[i + 1], "\\" + value[i + 1])
+            i += 2
+        else:
+            out += value[i]
+            i += 1
+    return out
+
+
+def exec_argv(value):
+    """The arguments of an Exec key, read as the desktop entry specification says: the string
+    unescaped, then split at spaces outside double quotes, in which a backslash takes the '"',
+    '`', '$' or '\\' after it; '%%' is a literal '%'."""
+    line, argv, arg, quoted, started, i = unescape_string(value), [], "", False, False, 0
+    while i < len(line):
+        c = line[i]
+        if quoted and c == "\\" and i + 1 < len(line) and line[i + 1] in '"`$\\':
+            arg, i = arg + line[i + 1], i + 2
+            continue
+        if c == '"':
+            quoted, started = not quoted, True
+        elif c == " " and not quoted:
+            if started:
+                argv.append(arg)
+            arg, started = "", False
+        elif c == "%" and line[i + 1 : i + 2] == "%":
+            arg, started, i = arg + "%", True, i + 1
+        else:
+            arg, started = arg + c, True
+        i += 1
+    if started:
+        argv.append(arg)
+    return argv
+
+
+def page_text(path):
+    """A manual page's text as one line, with no word hyphenated."""
+    result = run("man", "--nh", "--nj", "-E", "UTF-8", "-l", path, env=dict(os.environ, MANWIDTH="80", PAGER="cat"))
+    return " ".join(result.stdout.split())
+
+
 def run(*args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
 
@@ -102,9 +147,35 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(entry["Categories"], "Game;ArcadeGame;")
                 self.assertTrue(entry.get("Comment"))
                 self.assertRegex(entry.get("Comment[ru]", ""), "[а-яА-Я]")
-                # Exec names the installed program (found on PATH, as distributions do).
-                self.assertEqual(entry["Exec"].split()[0], program)
-                self.assertTrue(os.path.isfile(self.under("bin", entry["Exec"].split()[0])))
+                # TryExec and Exec name the installed program by its path: a launcher whose PATH
+                # lacks the folder still starts it.
+                installed = os.path.join(PREFIX, "bin", program)
+                self.assertEqual(entry["TryExec"], installed)
+                self.assertEqual(exec_argv(entry["Exec"]), [installed])
+
+    def test_desktop_entries_name_the_program_in_any_prefix(self):
+        # `cmake --install --prefix` may name another prefix than the build was configured with.
+        for prefix in ("/opt/press-toys", "/opt/press toys", "/home/a%b/c\"d$e"):
+            with self.subTest(prefix=prefix):
+                destdir = tempfile.mkdtemp(prefix="forms_install.")
+                try:
+                    env = dict(os.environ, DESTDIR=destdir)
+                    result = run(CMAKE, "--install", BUILD_DIR, "--prefix", prefix, env=env)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    for program, app_id in PROGRAMS.items():
+                        path = destdir + prefix + f"/share/applications/{app_id}.desktop"
+                        result = run("desktop-file-validate", path)
+                        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+                        parser = configparser.ConfigParser(interpolation=None, strict=True)
+                        parser.optionxform = str
+                        parser.read(path, encoding="utf-8")
+                        entry = parser["Desktop Entry"]
+                        installed = f"{prefix}/bin/{program}"
+                        self.assertEqual(unescape_string(entry["TryExec"]), installed)
+                        self.assertEqual(exec_argv(entry["Exec"]), [installed])
+                        self.assertTrue(os.access(destdir + installed, os.X_OK))
+                finally:
+                    shutil.rmtree(destdir)
 
     def test_metainfo(self):
         for program, app_id in PROGRAMS.items():
@@ -141,6 +212,20 @@ class InstallTest(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertRegex(lines[0], rf"^{program.upper()}\(6\)")
                 self.assertIn(VERSION, lines[-1], "the footer names the version")
+                # Each cause of exit status 1 the programs have: no display, a refused
+                # connection, no fonts, a lost server.
+                text = page_text(path)
+                status = text[text.index("EXIT STATUS") : text.index("SEE ALSO")]
+                for cause in ("could not be opened", "refused the connection", "no fonts", "went away"):
+                    self.assertIn(cause, status)
+
+    def test_tumbrik_page_tells_what_enter_does_after_a_press_on_the_jumping_button(self):
+        # A press gives the jumping button the focus even when it catches nothing; Enter then
+        # presses that button, so the page must not say Enter always closes the game.
+        text = page_text(self.under("share", "man", "man6", "Tumbrik.6"))
+        self.assertIn("gives it the keyboard focus", text)
+        self.assertIn("Space or Enter then presses the jumping button", text)
+        self.assertIn("Only the left (primary) mouse button presses a button", text)
 
     def test_hicolor_icons(self):
         for program, app_id in PROGRAMS.items():

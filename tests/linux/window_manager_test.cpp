@@ -59,9 +59,9 @@ TEST(WindowManagerHints, FrameOffersTheBoxesTheLayerShows) {
 
 TEST(WindowManagerHints, SizesFollowTheFrameAndItsMaximiseBox) {
   using namespace motif;
-  const SizeRange any{1, 1, 0, 0, 0};
-  const SizeRange fixed{300, 200, 300, 200, 0};
-  const SizeRange maximisable{300, 200, 0, 0, 32767};  // steps wider than any screen
+  const SizeRange any{1, 1, 0, 0};
+  const SizeRange fixed{300, 200, 300, 200};
+  const SizeRange maximisable{300, 200, 0, 0};  // the window keeps its size itself
   const struct {
     const char* name;
     TFormBorderStyle style;
@@ -85,7 +85,6 @@ TEST(WindowManagerHints, SizesFollowTheFrameAndItsMaximiseBox) {
     EXPECT_EQ(r.minHeight, c.range.minHeight) << c.name;
     EXPECT_EQ(r.maxWidth, c.range.maxWidth) << c.name;
     EXPECT_EQ(r.maxHeight, c.range.maxHeight) << c.name;
-    EXPECT_EQ(r.step, c.range.step) << c.name;
     const MotifHints h = MotifHintsFor(form);
     EXPECT_EQ((h.functions & kFuncResize) != 0, c.resizable) << c.name;
     EXPECT_EQ((h.decorations & kResizeHandle) != 0, c.handle) << c.name;

@@ -35,6 +35,8 @@ PROGRAMS = {"Tumbrik": "io.github.presstoys.Tumbrik", "Lorvane_1": "io.github.pr
 ICON_SIZES = (32, 48, 64, 128, 256)
 # The PATH Debian gives a user's session (/etc/login.defs): games are found in /usr/games.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+# The PATH Debian gives root: no /usr/games in it.
+ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
 def run(*args, timeout=600, **kwargs):
@@ -210,9 +212,12 @@ class InstalledTest(unittest.TestCase):
                     entry = configparser.ConfigParser(interpolation=None)
                     entry.optionxform = str
                     entry.read(self.installed("usr", "share", "applications", PROGRAMS[program] + ".desktop"))
+                    # The entry names the program by its path: a launcher finds it whatever its PATH.
+                    self.assertEqual(entry["Desktop Entry"]["TryExec"], f"/usr/games/{program}")
                     command = entry["Desktop Entry"]["Exec"].split()
-                    self.assertEqual(shutil.which(command[0], path=USER_PATH), f"/usr/games/{program}")
-                    proc = subprocess.Popen(command, env=desk.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                    self.assertEqual(command, [f"/usr/games/{program}"])
+                    proc = subprocess.Popen(command, env=dict(desk.env, PATH=ROOT_PATH), stdout=subprocess.PIPE,
+                                            stderr=subprocess.STDOUT)
                     try:
                         window = desk.wait(f"{program}'s window", lambda: desk.visible_window(caption))
                         info = run("xwininfo", "-id", window, env=desk.env).stdout

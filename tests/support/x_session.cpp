@@ -345,7 +345,7 @@ Session::Session(SessionOptions options) {
                     static_cast<int>(resources.size()));
     Sync();
   }
-  if (options.windowManager) StartWindowManager();
+  if (options.windowManager) StartWindowManager(options.windowManagerName);
 }
 
 Session::~Session() {
@@ -388,15 +388,24 @@ void Session::StartServer(int width, int height) {
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
 }
 
-void Session::StartWindowManager() {
+void Session::StartWindowManager(const std::string& name) {
   const std::string home = home_.string();
-  windowManager_ = Spawn({{"openbox", "--sm-disable"},
+  std::vector<std::string> argv{name};
+  if (name == "openbox") argv.push_back("--sm-disable");  // no session manager to talk to
+  if (name == "fluxbox") {
+    // Its default style sets a wallpaper through a helper that, finding no wallpaper setter,
+    // pops up a message window over the screen: the style is told to leave the background alone.
+    std::filesystem::create_directories(home_ / ".fluxbox");
+    std::ofstream(home_ / ".fluxbox" / "overlay") << "background: none\n";
+  }
+  windowManager_ = Spawn({argv,
                           {"DISPLAY=" + displayName_, "HOME=" + home, "XDG_CONFIG_HOME=" + home,
                            "XDG_CACHE_HOME=" + home, "XDG_DATA_HOME=" + home},
-                          home_ / "openbox.log",
+                          home_ / (name + ".log"),
                           {}});
-  // openbox announces itself before it handles windows, and drops a window mapped in between:
-  // it is ready once it frames a window mapped for the purpose (mapped again while it is not).
+  // A window manager may announce itself before it handles windows, and drop a window mapped in
+  // between (openbox does): it is ready once it frames a window mapped for the purpose (mapped
+  // again while it is not).
   const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
   int polls = 0;
   const bool up = WaitUntil(

@@ -1,5 +1,5 @@
 // End-to-end test support: a private X server (Xvfb) with or without a window manager
-// (openbox), the programs started on it, and a user who moves the pointer, clicks, types and
+// (openbox, or another one asked for), the programs started on it, and a user who moves the pointer, clicks, types and
 // looks at the screen. Everything is driven through X itself, as a person at the desktop would.
 #pragma once
 
@@ -118,6 +118,8 @@ class TempDir {
 
 struct SessionOptions {
   bool windowManager = true;
+  // Which one (a program of that name from Debian's package): openbox, fluxbox, icewm or jwm.
+  std::string windowManagerName = "openbox";
   // Xft.dpi published on the display before programs start; 0 publishes none.
   int dpi = 0;
   // The private server's screen, in pixels.
@@ -199,7 +201,7 @@ class Session {
 
  private:
   void StartServer(int width, int height);
-  void StartWindowManager();
+  void StartWindowManager(const std::string& name);
   void Sync();
 
   std::filesystem::path home_;

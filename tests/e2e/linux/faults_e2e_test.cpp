@@ -85,7 +85,111 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
                                            // Control characters are shown escaped, never raw.
                                            NoDisplay{"LorvaneNewline", kLorvane, "foo\nbar", "\"foo\\nbar\""},
                                            NoDisplay{"TumbrikEscape", kTumbrik, "\x1b[2J:0\t", "\"\\x1b[2J:0\\t\""},
-                                           NoDisplay{"TumbrikQuote", kTumbrik, "a\"b\\", "\"a\\\"b\\\\\""}),
+                                           NoDisplay{"TumbrikQuote", kTumbrik, "a\"b\\", "\"a\\\"b\\\\\""},
+                                           // A lone C1 byte (CSI), a right-to-left override and
+                                           // a line separator: none reaches the terminal raw.
+                                           NoDisplay{"TumbrikC1Byte", kTumbrik, ":0\x9b" "2J", "\":0\\x9b2J\""},
+                                           NoDisplay{"LorvaneBidi", kLorvane, "a\xe2\x80\xae" "b", "\"a\\u202eb\""},
+                                           NoDisplay{"LorvaneLineSeparator", kLorvane, "a\xe2\x80\xa8" "b",
+                                                     "\"a\\u2028b\""}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Started by another name ----
+
+// argv[0] is whatever the starter sets: the program names itself after its own file instead, in
+// its messages and as its windows' class.
+struct OtherName {
+  const char* name;
+  Subject subject;
+  std::string argv0;
+};
+
+void PrintTo(const OtherName& c, std::ostream* os) { *os << c.name; }
+
+class StartedByAnotherName : public ::testing::TestWithParam<OtherName> {};
+
+// The program started through bash's exec -a, which sets argv[0].
+Launch Renamed(const OtherName& c, std::vector<std::string> env, std::filesystem::path output) {
+  return {{"/bin/bash", "-c", "exec -a \"$0\" \"$1\"", c.argv0, c.subject.path}, std::move(env), std::move(output), {}};
+}
+
+TEST_P(StartedByAnotherName, NamesItselfAfterItsFile) {
+  const OtherName& c = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Program alone(Renamed(c, {"DISPLAY"}, log));
+  EXPECT_EQ(alone.WaitExit(), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(c.subject.title) + ": cannot open the X display"));
+  EXPECT_EQ(lines[0].find('\x1b'), std::string::npos);
+
+  Session session;
+  Program shown(Renamed(c, {"DISPLAY=" + session.DisplayName()}, dir.Path() / "shown"));
+  const auto w = session.WaitForWindow(c.subject.window);
+  ASSERT_TRUE(w) << "ended with " << shown.WaitExit(0ms).value_or(-1);
+  EXPECT_EQ(session.WmClass(*w), std::string(c.subject.title) + "/" + c.subject.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartedByAnotherName,
+                         ::testing::Values(OtherName{"TumbrikNewlineAndColour", kTumbrik, "/x/Tum\nbrik\x1b[31m"},
+                                           OtherName{"TumbrikTerminalTitle", kTumbrik, "\x1b]0;pwned\x07"},
+                                           OtherName{"LorvaneEmpty", kLorvane, ""},
+                                           OtherName{"LorvaneOtherProgram", kLorvane, "/usr/bin/Tumbrik"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- A server that refuses the connection ----
+
+// An authority file holding one cookie, as xauth writes it: family, address, display number,
+// protocol name and cookie, each length first (two bytes, high byte first).
+void WriteAuthority(const std::filesystem::path& file) {
+  std::string entry("\x01\x00", 2);  // FamilyLocal (256)
+  const auto field = [&](const std::string& bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xFF);
+    entry += bytes;
+  };
+  field("localhost");
+  field("0");
+  field("MIT-MAGIC-COOKIE-1");
+  field("0123456789abcdef");
+  std::ofstream(file, std::ios::binary) << entry;
+}
+
+class RefusedConnection : public ::testing::TestWithParam<Subject> {};
+
+TEST_P(RefusedConnection, SaysTheServerRefusedItInOneLine) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  WriteAuthority(dir.Path() / "authority");
+  // A server that admits only the holders of its cookie, its number written to its output.
+  const auto serverOutput = dir.Path() / "server";
+  Program server({{"Xvfb", "-displayfd", "1", "-auth", (dir.Path() / "authority").string(), "-nolisten", "tcp"},
+                  {},
+                  serverOutput,
+                  {}});
+  std::string number;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        // Its complaints about displays already taken come first, on the same output.
+        for (const std::string& line : Lines(ReadFile(serverOutput))) {
+          if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+        }
+        return !number.empty();
+      },
+      20s))
+      << ReadFile(serverOutput);
+  const auto log = dir.Path() / "output";
+  Program program({{s.path}, {"DISPLAY=:" + number, "XAUTHORITY=/nonexistent"}, log, {}});
+  EXPECT_EQ(program.WaitExit(), 1);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": the X server \":" + number + "\" refused the connection"));
+  EXPECT_THAT(lines[0], HasSubstr("XAUTHORITY"));
+  EXPECT_THAT(lines[0], ::testing::Not(HasSubstr("set DISPLAY")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RefusedConnection, ::testing::Values(kTumbrik, kLorvane),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- No fonts ----

@@ -98,12 +98,13 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
 TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
   Start();
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
-  // What dragging the frame would ask for.
+  // What dragging the frame would ask for: the window manager may grant it, the window takes
+  // its size back.
   for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 150}, std::pair{301, 201}}) {
     session_->RequestClientSize(window_, w, h);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(Client().w, 300) << "asked for " << w << " x " << h;
-    EXPECT_EQ(Client().h, 200) << "asked for " << w << " x " << h;
+    EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+        << "asked for " << w << " x " << h << ", stays at " << ToString(Client());
   }
 
   session_->Maximise(window_, true);
@@ -130,6 +131,38 @@ TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorn
   EXPECT_TRUE(program_->Running());
 }
 
+// Window managers differ in how they treat a fixed window that may be maximised: under each,
+// maximising enlarges it, and restoring (or asking for another size) gives back 300 x 200.
+class TumbrikUnder : public Tumbrik, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
+  Start({.windowManagerName = GetParam()});
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; })) << ToString(Client());
+  for (int round = 0; round < 2; ++round) {
+    session_->Maximise(window_, true);
+    EXPECT_TRUE(WaitUntil([&] {
+      const Rect c = Client();
+      return c.w > 600 && c.h > 400;
+    })) << "maximised to " << ToString(Client());
+    session_->Maximise(window_, false);
+    EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+        << "restored to " << ToString(Client());
+  }
+  // Still the game: the exit button where the layout puts it.
+  EXPECT_TRUE(WaitUntil([&] { return Look().InkBounds(kTumbrikExitArea, kFace) == kExitButton; }));
+  // A size asked for by another program (or a drag with a modifier key) does not stay either.
+  session_->RequestClientSize(window_, 500, 400);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
+      << "asked for 500 x 400, stays at " << ToString(Client());
+  PointAt(kExitButton);
+  session_->Click();
+  EXPECT_EQ(program_->WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder, ::testing::Values("openbox", "fluxbox", "icewm", "jwm"),
+                         [](const auto& p) { return std::string(p.param); });
+
 TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
   Start();
   std::optional<Rect> pressed;
@@ -151,6 +184,47 @@ TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
     if (at && Look().CountDarkerThan(Inside(*at), 60) > 0) places.insert({at->x, at->y});
     return places.size() >= 3;
   })) << "the button was caught by a release away from it";
+}
+
+TEST_F(Tumbrik, OnlyThePrimaryMouseButtonPressesAButton) {
+  Start();
+  // The middle and right buttons, the wheel and the side buttons (back, forward).
+  for (const int button : {2, 3, 4, 5, 8, 9}) {
+    SCOPED_TRACE("mouse button " + std::to_string(button));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::optional<Rect> at;
+      ASSERT_TRUE(WaitUntil([&] { return (at = JumpingButton()).has_value(); }));
+      PointAt(*at);
+      session_->Click(button);
+      // A catch greys the caption at once, and the button stays there greyed. A look taken
+      // while the button is being drawn at its next cell may show it without a caption for a
+      // moment: it is a catch only if the button does not move on or show its caption again.
+      std::optional<Rect> grey;
+      const auto inPlay = [&] {
+        const std::optional<Rect> now = JumpingButton();
+        return now && (*now != *grey || Look().CountDarkerThan(Inside(*now), 60) > 0);
+      };
+      const bool caught = WaitUntil(
+                              [&] {
+                                grey = JumpingButton();
+                                return grey && Look().CountDarkerThan(Inside(*grey), 60) == 0;
+                              },
+                              700ms) &&
+                          !WaitUntil(inPlay, 2s);
+      EXPECT_FALSE(caught) << "caught at " << ToString(*at);
+    }
+    PointAt(kExitButton);
+    session_->Click(button);
+    ASSERT_FALSE(program_->WaitExit(700ms)) << "the exit button took the click";
+  }
+  // Another button pressed and released while the primary one holds the exit down leaves the
+  // press as it was: the primary button's release clicks.
+  PointAt(kExitButton);
+  session_->Press(1);
+  session_->Click(3);
+  EXPECT_FALSE(program_->WaitExit(700ms)) << "the right button's release clicked";
+  session_->Release(1);
+  EXPECT_EQ(program_->WaitExit(), 0);
 }
 
 TEST_F(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {
