@@ -1,22 +1,35 @@
-// Starts the page's program on the classic desktop, says when it has ended and offers to start
-// it again. Each start is a fresh instance of the program, as a new process would be. What the
-// program writes goes to the console; a program that ends with an error shows its last line
-// in a message box.
+// Starts the page's program on the classic desktop, says while it loads, when it runs and when
+// it has ended, and offers to start it again. Each start is a fresh instance of the program, as
+// a new process would be. What the program writes goes to the console; a program that ends with
+// an error shows its last line in a message box, and so does a part of the page that did not
+// load.
 'use strict';
 
 (function () {
   const script = document.currentScript;
   const program = script.dataset.program;
-  const desktop = new window.ClassicDesktop(document.getElementById('desktop'), document.getElementById('tasks'),
-                                            script.dataset.icon || null);
+  const root = document.getElementById('desktop');
   const status = document.getElementById('status');
   const restart = document.getElementById('restart');
+  // The parts the program needs besides this script, as the page names them.
+  const parts = {
+    desktop: document.getElementById('desktop-script').getAttribute('src'),
+    program: document.getElementById('program-script').getAttribute('src'),
+    code: document.getElementById('program-code').getAttribute('href'),
+  };
+  const desktop = window.ClassicDesktop
+    ? new window.ClassicDesktop(root, document.getElementById('tasks'), script.dataset.icon || null)
+    : null;
   let running = false;
+  let loading = false;
 
   function start() {
     running = true;
     restart.hidden = true;
-    status.textContent = program + ' is running.';
+    setLoading(true);
+    if (!desktop) return cannotLoad(parts.desktop, 'the file did not load');
+    if (typeof window.createProgram !== 'function') return cannotLoad(parts.program, 'the file did not load');
+    desktop.onWindowShown = () => setLoading(false);
     let lastLine = '';
     window.createProgram({
       thisProgram: program,
@@ -26,20 +39,97 @@
         console.error(line);
         lastLine = line;
       },
+      instantiateWasm: (imports, receive) => {
+        instantiate(imports).then((result) => receive(result.instance, result.module),
+                                  (reason) => cannotLoad(parts.code, reason));
+        return {};
+      },
       onProgramEnd: (code) => ended(code, lastLine),
       onAbort: (what) => ended(-1, program + ': the program stopped: ' + what),
+    }).then(() => {
+      // main waits for input: its first windows are made.
+      if (running) desktop.settle();
+    }, () => {});  // an abort, reported above
+  }
+
+  // The program's code, compiled while it downloads (the page preloads it). A host that sends
+  // it as another type than application/wasm gets it compiled from the whole file.
+  function instantiate(imports) {
+    return fetch(parts.code, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
+      const type = response.headers.get('Content-Type') || '';
+      if (WebAssembly.instantiateStreaming && /^application\/wasm\s*(;|$)/i.test(type)) {
+        return WebAssembly.instantiateStreaming(response, imports);
+      }
+      return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
     });
+  }
+
+  // Until the program shows its first window the page says it is loading, then that it runs.
+  function setLoading(on) {
+    if (loading === on) return;
+    loading = on;
+    if (desktop) desktop.setLoading(on);
+    else if (!on) root.removeAttribute('aria-busy');
+    if (on) status.textContent = program + ' is loading…';
+    else if (running) status.textContent = program + ' is running.';
   }
 
   function ended(code, lastLine) {
     if (!running) return;
     running = false;
+    setLoading(false);
+    desktop.settle();
     status.textContent = code === 0 ? program + ' has ended.' : program + ' has ended with an error.';
     restart.hidden = false;
     if (code !== 0 && lastLine && desktop.messageBox(program, lastLine, () => restart.focus())) return;
     restart.focus();
   }
 
-  restart.addEventListener('click', start);
+  // A part of the page that did not load: the program cannot start.
+  function cannotLoad(part, reason) {
+    if (!running) return;
+    running = false;
+    setLoading(false);
+    if (desktop) desktop.settle();
+    else for (const w of root.querySelectorAll(':scope > .window')) w.remove();
+    const line = `${program}: cannot start: ${part} did not load (${reason})`;
+    console.error(line);
+    status.textContent = program + ' could not be loaded.';
+    restart.hidden = false;
+    const shown = desktop ? desktop.messageBox(program, line, () => restart.focus()) : standInMessageBox(program, line);
+    if (!shown) restart.focus();
+  }
+
+  // The desktop's message box, drawn here when the desktop's own script is what did not load.
+  function standInMessageBox(title, text) {
+    const make = (tag, className, parent) => {
+      const e = document.createElement(tag);
+      e.className = className;
+      parent.appendChild(e);
+      return e;
+    };
+    const shade = make('div', 'modal-shade', root);
+    const box = make('div', 'window message-box', shade);
+    box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-label', title);
+    make('span', 'title-text', make('div', 'title-bar', box)).textContent = title;
+    const p = make('p', 'message-text', make('div', 'message-body', box));
+    p.id = 'message-text';
+    p.textContent = text;
+    box.setAttribute('aria-describedby', p.id);
+    const ok = make('button', 'default', make('div', 'message-buttons', box));
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    ok.addEventListener('click', () => {
+      shade.remove();
+      restart.focus();
+    });
+    ok.focus({ preventScroll: true });
+    return true;
+  }
+
+  // A part that did not load is fetched again with the whole page.
+  restart.addEventListener('click', () => (desktop && typeof window.createProgram === 'function' ? start() : location.reload()));
   start();
 })();
