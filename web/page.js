@@ -8,27 +8,26 @@
 (function () {
   const script = document.currentScript;
   const program = script.dataset.program;
+  // The parts the program needs besides this script, as the page names them.
+  const parts = {
+    desktop: script.dataset.desktopScript,
+    program: script.dataset.programScript,
+    code: script.dataset.programCode,
+  };
   const root = document.getElementById('desktop');
   const status = document.getElementById('status');
   const restart = document.getElementById('restart');
-  // The parts the program needs besides this script, as the page names them.
-  const parts = {
-    desktop: document.getElementById('desktop-script').getAttribute('src'),
-    program: document.getElementById('program-script').getAttribute('src'),
-    code: document.getElementById('program-code').getAttribute('href'),
-  };
-  const desktop = window.ClassicDesktop
-    ? new window.ClassicDesktop(root, document.getElementById('tasks'), script.dataset.icon || null)
-    : null;
+  let desktop = null;
+  let missing = null;  // the script that did not load: [part, null]
   let running = false;
   let loading = false;
+  let firstDownload = null;  // the program's code, asked for with the first paint
 
   function start() {
     running = true;
     restart.hidden = true;
     setLoading(true);
-    if (!desktop) return cannotLoad(parts.desktop, 'the file did not load');
-    if (typeof window.createProgram !== 'function') return cannotLoad(parts.program, 'the file did not load');
+    if (missing) return cannotLoad(...missing);
     desktop.onWindowShown = () => setLoading(false);
     let lastLine = '';
     window.createProgram({
@@ -52,10 +51,58 @@
     }, () => {});  // an abort, reported above
   }
 
-  // The program's code, compiled while it downloads (the page preloads it). A host that sends
-  // it as another type than application/wasm gets it compiled from the whole file.
+  // The desktop's and the program's scripts, run in this order once the page's first frame is
+  // on the screen (the program's window is drawn into the page): they download meanwhile (the
+  // page preloads them), and neither they nor the program's compiling hold the frame up.
+  function loadScripts() {
+    const load = (src) => new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.async = false;
+      s.onload = resolve;
+      s.onerror = () => reject(src);
+      document.head.appendChild(s);
+    });
+    const loaded = Promise.allSettled([load(parts.desktop), load(parts.program)]).then(([d, p]) => {
+      if (d.status === 'rejected' || !window.ClassicDesktop) throw parts.desktop;
+      if (p.status === 'rejected' || typeof window.createProgram !== 'function') throw parts.program;
+      desktop = new window.ClassicDesktop(root, document.getElementById('tasks'), script.dataset.icon || null);
+    }).catch((part) => {
+      missing = [part, null];
+    });
+    return loaded;
+  }
+  // The browser reports the first paint once it is on the screen. A hidden page paints nothing
+  // and goes on at once; a browser that reports no paint, after a while.
+  function afterFirstPaint(run) {
+    let fallback = null;
+    const go = () => {
+      if (fallback === null) return;
+      clearTimeout(fallback);
+      fallback = null;
+      run();
+    };
+    const reports = window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []).includes('paint');
+    const hidden = document.visibilityState === 'hidden';
+    fallback = setTimeout(go, hidden ? 0 : reports ? 3000 : 1000);
+    if (hidden || !reports) return;
+    new PerformanceObserver((list, observer) => {
+      if (!list.getEntriesByName('first-contentful-paint').length) return;
+      observer.disconnect();
+      go();
+    }).observe({ type: 'paint', buffered: true });
+  }
+
+  // The program's code, compiled while it downloads. A host that sends it as another type than
+  // application/wasm gets it compiled from the whole file. The first start's download begins
+  // with the first paint (fetchCode): preloaded with the page, it held the first frame up.
+  function fetchCode() {
+    return fetch(parts.code, { credentials: 'same-origin' });
+  }
   function instantiate(imports) {
-    return fetch(parts.code, { credentials: 'same-origin' }).then((response) => {
+    const download = firstDownload || fetchCode();
+    firstDownload = null;
+    return download.then((response) => {
       if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
       const type = response.headers.get('Content-Type') || '';
       if (WebAssembly.instantiateStreaming && /^application\/wasm\s*(;|$)/i.test(type)) {
@@ -93,7 +140,7 @@
     setLoading(false);
     if (desktop) desktop.settle();
     else for (const w of root.querySelectorAll(':scope > .window')) w.remove();
-    const line = `${program}: cannot start: ${part} did not load (${reason})`;
+    const line = `${program}: cannot start: ${part} did not load` + (reason ? ` (${reason})` : '');
     console.error(line);
     status.textContent = program + ' could not be loaded.';
     restart.hidden = false;
@@ -129,7 +176,11 @@
     return true;
   }
 
-  // A part that did not load is fetched again with the whole page.
-  restart.addEventListener('click', () => (desktop && typeof window.createProgram === 'function' ? start() : location.reload()));
-  start();
+  // A script that did not load is fetched again with the whole page.
+  restart.addEventListener('click', () => (missing ? location.reload() : start()));
+  afterFirstPaint(() => {
+    firstDownload = fetchCode();
+    firstDownload.catch(() => {});  // reported when the program is instantiated
+    loadScripts().then(start);
+  });
 })();
