@@ -39,8 +39,9 @@ function watchFirstFrame() {
     return buttons.length > 0 && buttons.every((b) => b.getClientRects().length > 0);
   };
   const frame = (time) => {
-    if (shown()) window.__firstFrame = time;
-    else requestAnimationFrame(frame);
+    if (!shown()) return requestAnimationFrame(frame);
+    window.__firstFrame = time;
+    window.__firstButtons = [...document.querySelectorAll('#desktop > .window:not([hidden]) button.push:not([hidden])')];
   };
   requestAnimationFrame(frame);
   new MutationObserver(() => {
@@ -49,19 +50,22 @@ function watchFirstFrame() {
   }).observe(document, { subtree: true, childList: true, characterData: true });
 }
 
-// When every button shown in the page's first window has painted, in ms since navigation
-// (Element Timing: Chromium only).
+// When every button the frame watcher saw in the first frame showing the window has painted
+// for the first time, in ms since navigation (Element Timing: Chromium only). A button shown
+// later (Tumbrik's first tick) or painted again (the program taking the drawn window over) adds
+// entries that do not count.
 function paintedButtons(page) {
   return page.evaluate(() => new Promise((resolve) => {
     const painted = new Map();
     const check = () => {
-      const shown = [...document.querySelectorAll('#desktop > .window:not([hidden]) button.push:not([hidden])')];
-      if (shown.length && shown.every((b) => painted.has(b))) resolve(Math.max(...shown.map((b) => painted.get(b))));
+      const shown = window.__firstButtons;
+      if (shown && shown.every((b) => painted.has(b))) resolve(Math.max(...shown.map((b) => painted.get(b))));
+      else setTimeout(check, 20);
     };
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (e.element) painted.set(e.element, e.renderTime || e.loadTime);
-      check();
+      for (const e of list.getEntries()) if (e.element && !painted.has(e.element)) painted.set(e.element, e.renderTime || e.loadTime);
     }).observe({ type: 'element', buffered: true });
+    check();
   }));
 }
 
@@ -283,7 +287,6 @@ async function w4(browser, origin) {
       window.__intervals = () => live.size;
     });
     await page.goto(origin + url);
-    await paintedButtons(page);
     if (name === 'Tumbrik') await programRuns(page);
     if (name === 'Tumbrik' && !(await catchTumbrik(page))) throw new Error('could not catch Tumbrik\'s button');
     await page.mouse.move(1000, 650);  // away from the window
