@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The browser benchmarks (bench/web/bench.js) on the web preset's site, in Chromium:
+# The browser benchmarks (bench/web/bench.js) on the web preset's site, in Chromium (W1 also in Firefox):
 #   bench/web/run.sh            the full run (exits 1 if a target is missed)
 #   bench/web/run.sh --short    every benchmark once, briefly; fails only if one is broken
 set -euo pipefail

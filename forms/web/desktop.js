@@ -53,13 +53,19 @@
     close: 'M4 3h2v1h1v1h1V4h1V3h2v1h-1v1h-1v1h-1v1h1v1h1v1h1v1H9V9H8V8H7v1H6v1H4V9h1V8h1V7h1V6H6V5H5V4H4z',
   };
 
-  function titleButton(kind, label, parent) {
-    const b = element('button', 'title-button ' + kind, parent);
+  // An element, or with attributes an SVG element.
+  function newPart(tag, className, parent, attributes) {
+    return attributes ? svgElement(tag, attributes, parent) : element(tag, className, parent);
+  }
+
+  // make: newPart, or a window's part taken over from the page (see Prerendered).
+  function titleButton(kind, label, parent, make = newPart) {
+    const b = make('button', 'title-button ' + kind, parent);
     b.type = 'button';
     b.tabIndex = -1;
     b.setAttribute('aria-label', label);
-    const svg = svgElement('svg', { width: 16, height: 14, viewBox: '0 0 16 14', 'aria-hidden': 'true' }, b);
-    svgElement('path', { d: GLYPHS[kind], 'shape-rendering': 'crispEdges' }, svg);
+    const svg = make('svg', null, b, { width: 16, height: 14, viewBox: '0 0 16 14', 'aria-hidden': 'true' });
+    make('path', null, svg, { d: GLYPHS[kind], 'shape-rendering': 'crispEdges' });
     return b;
   }
 
@@ -68,26 +74,63 @@
   }
 
   // Underlines the letter after '&', as a classic caption marks its access key; '&&' is '&'.
+  // A caption the element already shows is left as it is.
   function setCaption(target, caption) {
-    target.textContent = '';
+    const drawn = document.createDocumentFragment();
     let text = '';
     for (let i = 0; i < caption.length; ++i) {
       if (caption[i] === '&' && i + 1 < caption.length) {
         ++i;
         if (caption[i] !== '&') {
-          if (text) target.appendChild(document.createTextNode(text));
+          if (text) drawn.appendChild(document.createTextNode(text));
           text = '';
-          element('u', '', target).textContent = caption[i];
+          element('u', '', drawn).textContent = caption[i];
           continue;
         }
       }
       text += caption[i];
     }
-    if (text) target.appendChild(document.createTextNode(text));
+    if (text) drawn.appendChild(document.createTextNode(text));
+    const now = target.childNodes, next = drawn.childNodes;
+    if (now.length === next.length && [...now].every((n, i) => n.isEqualNode(next[i]))) return;
+    target.replaceChildren(drawn);
+  }
+
+  // The markup of a window drawn at build time from its program's first frame (the page's HTML
+  // carries it). The program's window takes those very elements over, part by part in the order
+  // it makes them, and sets on them what it would set on new ones, which they already show: the
+  // frame on the screen stays as it is. Until then an element's style is a rule of the page's
+  // stylesheet for its mark (data-prerendered), which goes when the element is taken over. A
+  // part not found where it should be is made anew, and what no part took over goes once the
+  // program has made its first windows (finish).
+  class Prerendered {
+    constructor(root) {
+      this.root = root;
+      this.taken = new Set();
+      this.next = new Map();  // parent -> its next child to take
+    }
+    // The element for a part (its tag, and the first of its classes), or null; without a
+    // parent, the window.
+    take(tag, className, parent) {
+      const e = !parent ? this.root : this.next.has(parent) ? this.next.get(parent) : parent.firstElementChild;
+      const kind = className && className.split(' ')[0];
+      if (!e || e.localName !== tag || (kind && !e.classList.contains(kind))) return null;
+      if (parent) this.next.set(parent, e.nextElementSibling);
+      this.taken.add(e);
+      e.removeAttribute('data-prerendered');
+      return e;
+    }
+    finish() {
+      for (const e of [...this.root.querySelectorAll('*')]) {
+        // A caption's letters are its element's own.
+        if (!this.taken.has(e) && !e.parentElement.closest('.title-text, button.push')) e.remove();
+      }
+    }
   }
 
   class ClassicWindow {
-    constructor(desktop, options, events) {
+    // adopted: the window's markup drawn before the program ran, or null.
+    constructor(desktop, options, events, adopted) {
       this.desktop = desktop;
       this.events = events;
       this.side = options.frameSide;
@@ -100,39 +143,41 @@
       this.maximised = null;  // the rectangle to restore, while maximised
       this.minimised = false;
       this.shown = false;
+      this.adoption = adopted ? new Prerendered(adopted) : null;
+      const make = this.part.bind(this);
 
-      const root = this.element = element('div', 'window inactive' + (this.sizeable ? ' sizeable' : '') +
-                                                  (this.top === 0 ? ' borderless' : ''));
+      const root = this.element = make('div', 'window', null);
+      root.className = 'window inactive' + (this.sizeable ? ' sizeable' : '') + (this.top === 0 ? ' borderless' : '');
       root.setAttribute('role', 'dialog');
       desktop.keyboardWayIn(this);
       root.hidden = true;
       root.style.padding = this.side + 'px';
 
-      const bar = this.titleBar = element('div', 'title-bar', root);
+      const bar = this.titleBar = make('div', 'title-bar', root);
       if (options.icons & SYSTEM_MENU && desktop.icon) {
-        const icon = element('img', 'title-icon', bar);
-        icon.src = desktop.icon;
+        const icon = make('img', 'title-icon', bar);
+        if (icon.getAttribute('src') !== desktop.icon) icon.src = desktop.icon;
         icon.alt = '';
         icon.width = icon.height = 16;
       }
-      this.titleText = element('span', 'title-text', bar);
-      const controls = element('span', 'title-buttons', bar);
+      this.titleText = make('span', 'title-text', bar);
+      const controls = make('span', 'title-buttons', bar);
       if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
-        const min = titleButton('minimise', 'Minimise', controls);
+        const min = titleButton('minimise', 'Minimise', controls, make);
         min.disabled = !(options.icons & MINIMIZE);
         min.addEventListener('click', () => this.minimise());
-        this.maxButton = titleButton('maximise', 'Maximise', controls);
+        this.maxButton = titleButton('maximise', 'Maximise', controls, make);
         this.maxButton.disabled = !(options.icons & MAXIMIZE);
         this.maxButton.addEventListener('click', () => this.toggleMaximised());
       }
       if (options.icons & SYSTEM_MENU) {
-        const close = titleButton('close', 'Close', controls);
+        const close = titleButton('close', 'Close', controls, make);
         close.addEventListener('click', () => this.events.close());
       }
 
-      const client = this.client = element('div', 'client', root);
+      const client = this.client = make('div', 'client', root);
       client.style.background = css(options.face);
-      this.shapes = svgElement('svg', { class: 'shapes', 'aria-hidden': 'true' }, client);
+      this.shapes = make('svg', 'shapes', client, { class: 'shapes', 'aria-hidden': 'true' });
       this.shapeElements = new Map();
 
       this.setCaption(options.caption);
@@ -143,9 +188,19 @@
       if (this.sizeable) this.addGrips();
     }
 
+    // A part of the window: made anew, or taken over from the markup drawn before the program
+    // ran. attributes: for an SVG element.
+    part(tag, className, parent, attributes) {
+      if (this.adoption) {
+        const e = this.adoption.take(tag, className, parent);
+        if (e) return e;
+      }
+      return newPart(tag, className, parent, attributes);
+    }
+
     // --- What the backend sets ---
     setCaption(caption) {
-      this.titleText.textContent = caption;
+      if (this.titleText.textContent !== caption) this.titleText.textContent = caption;
       this.element.setAttribute('aria-label', caption);
     }
     place(left, top) {
@@ -164,6 +219,7 @@
       if (!visible) this.desktop.taskbarRemove(this);
       if (visible && !this.minimised) this.desktop.activate(this);
       if (!visible) this.desktop.deactivate(this);
+      if (visible) this.desktop.windowShown(this);
     }
     setFont(name, pixels, bold, italic, rgb) {
       const s = this.client.style;
@@ -181,8 +237,8 @@
       let e = this.shapeElements.get(name);
       const tag = ellipse ? 'ellipse' : 'rect';
       if (!e || e.tagName !== tag) {
-        const fresh = svgElement(tag, {}, null);
-        if (e) e.replaceWith(fresh); else this.shapes.appendChild(fresh);
+        const fresh = !e && this.adoption && this.adoption.take(tag, null, this.shapes) || svgElement(tag, {}, null);
+        if (e) e.replaceWith(fresh); else if (!fresh.isConnected) this.shapes.appendChild(fresh);
         this.shapeElements.set(name, e = fresh);
       }
       const inset = pen / 2;
@@ -206,7 +262,7 @@
     }
     // A push button in the client area: a real <button>, its caption the text.
     addButton(caption, left, top, width, height, visible, enabled, isDefault, rgb, events) {
-      const b = element('button', 'push', this.client);
+      const b = this.part('button', 'push', this.client);
       b.type = 'button';
       b.tabIndex = -1;  // Tab is the layer's
       b.setAttribute('elementtiming', 'button');
@@ -427,7 +483,7 @@
     // Handles on the frame's edges and corners of a sizeable window.
     addGrips() {
       for (const edges of ['n', 's', 'e', 'w', 'ne', 'nw', 'se', 'sw']) {
-        const grip = element('div', 'grip grip-' + edges, this.element);
+        const grip = this.part('div', 'grip grip-' + edges, this.element);
         grip.style.setProperty('--frame', this.side + 'px');
         this.drag(grip, (start, dx, dy) => {
           if (this.maximised) return;
@@ -466,6 +522,10 @@
       this.interacted = false;
       this.listenAsDesktop();
       this.keyboardWayOut();
+      this.prerendered = [...root.querySelectorAll(':scope > .window')];
+      this.heardKeys = new Set();
+      this.onWindowShown = null;
+      document.addEventListener('keyup', (event) => this.heardKeys.delete(event.key));
       document.addEventListener('keydown', (event) => this.keyDown(event));
       document.addEventListener('keyup', (event) => {
         this.keysDown.delete(event.code);
@@ -501,9 +561,9 @@
     }
 
     createWindow(options, events) {
-      const w = new ClassicWindow(this, options, events);
+      const w = new ClassicWindow(this, options, events, this.takePrerendered(options.caption));
       this.windows.push(w);
-      this.root.appendChild(w.element);
+      if (!w.element.isConnected) this.root.appendChild(w.element);
       return w;
     }
     removeWindow(w) {
@@ -563,6 +623,10 @@
         } else if (event.key === 'Tab') {
           event.preventDefault();
         }
+        return;
+      }
+      if (this.pressedBeforeProgram(event)) {
+        if (event.key === ' ' || event.key === 'Enter') event.preventDefault();
         return;
       }
       // Keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
@@ -662,6 +726,44 @@
       window.addEventListener('keydown', interact, true);
       this.root.addEventListener('contextmenu', (event) => event.preventDefault());
       this.root.addEventListener('dragstart', (event) => event.preventDefault());
+    }
+
+    // --- Until the program runs ---
+    // Busy: the desktop and the windows drawn before the program ran say so (aria-busy; the
+    // stylesheet shows the busy cursor and lets them take no pointer input).
+    setLoading(loading) {
+      for (const e of [this.root, ...this.root.querySelectorAll(':scope > .window')]) {
+        if (loading) e.setAttribute('aria-busy', 'true');
+        else e.removeAttribute('aria-busy');
+      }
+    }
+    loading() {
+      return this.root.getAttribute('aria-busy') === 'true';
+    }
+    windowShown(w) {
+      if (this.onWindowShown) this.onWindowShown(w);
+    }
+    // The drawn window with this caption, for the program's window to take over, or null.
+    takePrerendered(caption) {
+      const i = this.prerendered.findIndex((e) => e.getAttribute('aria-label') === caption);
+      return i < 0 ? null : this.prerendered.splice(i, 1)[0];
+    }
+    // The program has made its first windows (or will make none): what they did not take over
+    // goes.
+    settle() {
+      for (const w of this.windows) {
+        if (w.adoption) w.adoption.finish();
+        w.adoption = null;
+      }
+      for (const e of this.prerendered) e.remove();
+      this.prerendered = [];
+    }
+    // A key pressed while the program loaded was not the program's: neither it nor its repeats
+    // once the program runs act on a window, so that no press acts in half.
+    pressedBeforeProgram(event) {
+      if (this.loading()) return this.root.contains(event.target) || event.target === document.body;
+      if (!event.repeat) this.heardKeys.add(event.key);
+      return !this.heardKeys.has(event.key);
     }
 
     // A classic message box: the caption, an error sign, the text and OK. One at a time: while

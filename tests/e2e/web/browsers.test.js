@@ -1,4 +1,4 @@
-// Runs every scenario (scenarios.js) in Chromium and in Firefox, each page served on 127.0.0.1
+// Runs every scenario (scenarios.js, loading.js) in Chromium and in Firefox, each page served on 127.0.0.1
 // under the site's content security policy; then checks that the pages asked no other origin
 // for anything and left nothing stored. FORMS_WEB_BROWSERS=chromium runs one browser;
 // FORMS_WEB_SCREENSHOTS=docs/screenshots saves the README's pictures on the way.
@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { describe, test, before, after } = require('node:test');
 const h = require('./harness.js');
-const { scenarios } = require('./scenarios.js');
+const scenarios = [...require('./scenarios.js').scenarios, ...require('./loading.js').scenarios];
 
 const BROWSER_NAMES = (process.env.FORMS_WEB_BROWSERS || 'chromium,firefox').split(',');
 
@@ -29,10 +29,13 @@ function countTimers() {
   window.__formsTimers = () => live.size;
 }
 
-function pageContext(page, origin, consoleLines, browserName) {
+function pageContext(page, browserName, server, consoleLines) {
+  const origin = server.origin;
   const t = {
     page,
     browser: browserName,
+    browserName,
+    server,
     origin,
     console: consoleLines,
     sleep: (ms) => new Promise((r) => setTimeout(r, ms)),
@@ -45,7 +48,7 @@ function pageContext(page, origin, consoleLines, browserName) {
     async waitForWindow(caption) {
       const w = await h.waitFor(async () => {
         const x = await t.window(caption);
-        return x && x.shown ? x : null;
+        return x && x.shown && !x.busy ? x : null;
       }, 20000);
       assert.ok(w, `no window "${caption}" appeared`);
       return w;
@@ -121,7 +124,8 @@ for (const name of BROWSER_NAMES) {
     after(async () => { await browser.close(); });
 
     for (const scenario of scenarios) {
-      test(scenario.name, { timeout: 120000 }, async () => {
+      const skip = scenario.browsers && !scenario.browsers.includes(name) && `only in ${scenario.browsers.join(', ')}`;
+      test(scenario.name, { timeout: 120000, skip }, async () => {
         const page = await browser.newPage();
         const consoleLines = [];
         page.on('console', (m) => consoleLines.push({ type: m.type(), text: m.text() }));
@@ -129,7 +133,7 @@ for (const name of BROWSER_NAMES) {
         page.on('request', (r) => requests.push(r.url()));
         await page.evaluateOnNewDocument(countTimers);
         try {
-          await scenario.run(pageContext(page, server.origin, consoleLines, name));
+          await scenario.run(pageContext(page, name, server, consoleLines));
           const errors = consoleLines.filter((m) => m.type === 'pageerror' || /Content.Security.Policy|CSP/i.test(m.text));
           assert.deepEqual(errors, [], 'the page raised script errors or broke its content security policy');
         } finally {
@@ -140,7 +144,8 @@ for (const name of BROWSER_NAMES) {
 
     test('no request went to another origin, and nothing was stored', async () => {
       assert.ok(requests.length > 0);
-      const foreign = requests.filter((u) => !u.startsWith(server.origin + '/') && !u.startsWith('data:'));
+      // file: is the page opened from the disk.
+      const foreign = requests.filter((u) => !u.startsWith(server.origin + '/') && !/^(data|file):/.test(u));
       assert.deepEqual(foreign, []);
       const page = await browser.newPage();
       try {

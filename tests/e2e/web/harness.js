@@ -24,10 +24,19 @@ const TYPES = {
 
 // Serves the site, and the test programs' pages under /tests/, on 127.0.0.1 only. Every
 // response carries the content security policy the site promises to work under.
+// intercept(path, handler) answers that path with handler(req, res, next) instead, until the
+// function it returns is called; next() serves it as usual. A test can hold a file back, drop
+// the connection or answer 404.
 function serve(extraRoots = {}) {
   const roots = { '/tests/': SITE_TESTS, ...extraRoots, '/': SITE };
+  const intercepted = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    const handler = intercepted.get(url.pathname);
+    if (handler) handler(req, res, () => send(req, res, url));
+    else send(req, res, url);
+  });
+  const send = (req, res, url) => {
     const prefix = Object.keys(roots).find((p) => url.pathname.startsWith(p));
     const root = roots[prefix];
     const file = path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)) || 'index.html');
@@ -41,11 +50,15 @@ function serve(extraRoots = {}) {
       'Cache-Control': 'no-cache',
     });
     fs.createReadStream(file).pipe(res);
-  });
+  };
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const origin = `http://127.0.0.1:${server.address().port}`;
-      resolve({ origin, close: () => new Promise((r) => server.close(r)) });
+      const intercept = (pathname, handler) => {
+        intercepted.set(pathname, handler);
+        return () => intercepted.delete(pathname);
+      };
+      resolve({ origin, intercept, close: () => new Promise((r) => server.close(r)) });
     });
   });
 }
@@ -95,15 +108,17 @@ function lookAtWindows(page) {
     return {
       caption: w.querySelector('.title-text').textContent,
       shown: !w.hidden,
+      // Drawn before the program ran, and not yet the program's.
+      busy: w.getAttribute('aria-busy') === 'true',
       active: !w.classList.contains('inactive'),
       left: frame.left - desk.left, top: frame.top - desk.top, width: frame.width, height: frame.height,
       client: { left: c.left - desk.left, top: c.top - desk.top, width: c.width, height: c.height },
       icons: [...w.querySelectorAll('.title-button')].map((b) => b.getAttribute('aria-label') + (b.disabled ? ' (disabled)' : '')),
       buttons: [...client.querySelectorAll('button.push')].map((b) => ({
         caption: b.textContent,
-        // As the backend placed it (offsets read 0 while the window is minimised).
-        left: parseInt(b.style.left, 10), top: parseInt(b.style.top, 10),
-        width: parseInt(b.style.width, 10), height: parseInt(b.style.height, 10),
+        // As the backend placed it (offsets read 0 while the window is minimised), or as the
+        // page's stylesheet places it while the window drawn into the page waits for its program.
+        ...Object.fromEntries(['left', 'top', 'width', 'height'].map((k) => [k, parseInt(b.style[k] || getComputedStyle(b)[k], 10)])),
         shown: !b.hidden, enabled: !b.disabled, focused: document.activeElement === b,
         captionFits: b.scrollWidth <= b.clientWidth,
       })),

@@ -1,0 +1,185 @@
+// Draws a program's first frame into its page at build time, so that the page shows the window
+// before any script has run. The program runs in headless Chromium, on the site as built, up to
+// the moment it waits for input with its first window shown (its timers held, so that none has
+// ticked); the windows then on the desktop are kept as the desktop made them, marked busy, with
+// the focused element marked autofocus, and put into the page, their styles into a stylesheet
+// of the page's own (css/<page>.css beside it). When the page runs, the program takes those very
+// elements over (desktop.js, Prerendered).
+//
+//   node prerender.js <chromium> <site folder> <page without the frame> <page to write>
+//
+// The page is served as <site folder>/<its file name>, beside the scripts it loads, under the
+// site's content security policy. Chromium is driven over its debugging pipe (file descriptors 3
+// and 4, messages ended by NUL), so nothing beyond node and the browser is needed.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+
+const [chromium, site, bare, output] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: node prerender.js <chromium> <site folder> <page without the frame> <page to write>');
+  process.exit(2);
+}
+const pageName = path.basename(output);
+const TIMEOUT_MS = 120000;
+const VIEWPORT = { width: 1024, height: 700 };
+const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Runs before the page's scripts: intervals are noted and never fire.
+const HOLD_TIMERS = 'window.setInterval = function () { return 1; }; window.clearInterval = function () {};';
+
+// In the page: whether the first window shows, the program has ended, or neither yet.
+const STATE = `(() => {
+  if (document.querySelector('#desktop > .window:not([hidden])')) return 'shown';
+  return document.getElementById('restart').hidden ? 'loading' : 'ended: ' + document.getElementById('status').textContent;
+})()`;
+
+// In the page: the shown windows' markup, each marked busy, the focused element autofocus. The
+// site's policy allows no style attribute in the page's HTML: each element's style becomes a rule
+// of the page's own stylesheet, for the element marked data-prerendered with its number. The
+// rule outweighs the classic stylesheet's as the style attribute did (an id and an attribute
+// against its classes), and the mark goes when the program takes the element over.
+const FRAME = `(() => {
+  const focused = document.activeElement;
+  const mark = focused && focused !== document.body && document.getElementById('desktop').contains(focused);
+  if (mark) focused.setAttribute('autofocus', '');
+  const rules = [];
+  const markup = [...document.querySelectorAll('#desktop > .window:not([hidden])')].map((w) => {
+    const copy = w.cloneNode(true);
+    copy.setAttribute('aria-busy', 'true');
+    for (const e of [copy, ...copy.querySelectorAll('[style]')]) {
+      if (!e.hasAttribute('style')) continue;
+      e.setAttribute('data-prerendered', rules.length + 1);
+      rules.push('#desktop [data-prerendered="' + (rules.length + 1) + '"] { ' + e.getAttribute('style') + ' }');
+      e.removeAttribute('style');
+    }
+    return copy.outerHTML;
+  });
+  if (mark) focused.removeAttribute('autofocus');
+  return { markup: markup.join('\\n'), rules: rules.join('\\n') };
+})()`;
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const name = decodeURIComponent(url.pathname).replace(/^\/+/, '');
+    const file = name === pageName ? bare : path.join(site, name);
+    if (!file.startsWith(site) && file !== bare || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Content-Security-Policy': CSP });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The browser's debugging protocol over its pipe.
+class Browser {
+  constructor(child) {
+    this.child = child;
+    this.toBrowser = child.stdio[3];
+    this.lastId = 0;
+    this.waiting = new Map();
+    this.listeners = [];
+    let pending = '';
+    child.stdio[4].setEncoding('utf8');
+    child.stdio[4].on('data', (chunk) => {
+      const parts = (pending + chunk).split('\0');
+      pending = parts.pop();
+      for (const part of parts) this.receive(JSON.parse(part));
+    });
+  }
+  receive(message) {
+    if (message.id === undefined) {
+      for (const listen of this.listeners) listen(message);
+      return;
+    }
+    const { resolve, reject, method } = this.waiting.get(message.id);
+    this.waiting.delete(message.id);
+    if (message.error) reject(new Error(`${method}: ${message.error.message}`));
+    else resolve(message.result);
+  }
+  send(method, params = {}, sessionId = undefined) {
+    const id = ++this.lastId;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject, method });
+      this.toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+    });
+  }
+}
+
+async function prerender() {
+  const server = await serve();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'prerender-'));
+  const child = spawn(chromium, [
+    '--headless', '--no-sandbox', '--remote-debugging-pipe', `--user-data-dir=${profile}`, '--no-first-run',
+    '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--font-render-hinting=none', 'about:blank',
+  ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
+  const browser = new Browser(child);
+  const timer = setTimeout(() => {
+    console.error(`prerender: ${pageName}: no window after ${TIMEOUT_MS / 1000} s\n${stderr}`);
+    child.kill();
+    process.exit(1);
+  }, TIMEOUT_MS);
+  try {
+    const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await browser.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = (method, params) => browser.send(method, params, sessionId);
+    const problems = [];
+    browser.listeners.push((m) => {
+      if (m.sessionId !== sessionId) return;
+      if (m.method === 'Runtime.exceptionThrown') problems.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
+      if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'error') problems.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
+    });
+    await page('Runtime.enable');
+    await page('Page.enable');
+    await page('Emulation.setDeviceMetricsOverride', { ...VIEWPORT, deviceScaleFactor: 1, mobile: false });
+    await page('Page.addScriptToEvaluateOnNewDocument', { source: HOLD_TIMERS });
+    await page('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/${pageName}` });
+    const evaluate = async (expression) => (await page('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+    let state;
+    while ((state = await evaluate(STATE)) !== 'shown') {
+      if (state && state.startsWith('ended') || problems.length) throw new Error(`the program did not show a window: ${state}; ${problems.join('; ')}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    // Each evaluation is a task of its own: the program has gone on to wait for input.
+    const frame = await evaluate(FRAME);
+    if (problems.length) throw new Error(problems.join('; '));
+    let html = fs.readFileSync(bare, 'utf8');
+    const desktop = /(<main id="desktop"[^>]*>)(<\/main>)/;
+    const styles = /(<link rel="stylesheet" [^>]*>\n)(?!<link rel="stylesheet")/;
+    if (!desktop.test(html) || !styles.test(html)) throw new Error(`${bare} has no stylesheet or no empty <main id="desktop">`);
+    const sheet = `css/${path.basename(output, '.html')}.css`;
+    html = html.replace(styles, (_, links) => `${links}<link rel="stylesheet" href="${sheet}">\n`);
+    html = html.replace(desktop, (_, open, close) => `${open}\n${frame.markup}\n${close}`);
+    fs.writeFileSync(path.join(path.dirname(output), sheet),
+                     `/* The first frame of ${path.basename(output)}, drawn at build time (web/prerender.js). */\n${frame.rules}\n`);
+    fs.writeFileSync(output, html);
+    await browser.send('Browser.close').catch(() => {});
+  } finally {
+    clearTimeout(timer);
+    server.close();
+    await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+prerender().catch((e) => {
+  console.error(`prerender: ${pageName}: ${e.message}`);
+  process.exit(1);
+});
