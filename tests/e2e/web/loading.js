@@ -127,7 +127,11 @@ const scenarios = [
           window.__drawn = [...document.querySelectorAll('#desktop > .window, #desktop > .window *')];
           window.__removed = [];
           new MutationObserver((records) => {
-            for (const r of records) for (const n of r.removedNodes) window.__removed.push(n.nodeName);
+            // Only the windows' own nodes: the desktop also holds where captions are measured.
+            for (const r of records) {
+              if (!r.target.closest || !r.target.closest('.window')) continue;
+              for (const n of r.removedNodes) window.__removed.push(n.nodeName);
+            }
           }).observe(document.getElementById('desktop'), { childList: true, subtree: true });
           return window.__drawn.map((e) => [e.nodeName, JSON.stringify(e.getBoundingClientRect())]);
         });
