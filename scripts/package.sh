@@ -17,7 +17,7 @@ root=$PWD
 work=$root/build/package
 dist=$root/dist
 
-scripts/install-deps.sh build fltk win32 release
+scripts/install-deps.sh build fltk win32 web release  # web: Emscripten, and Chromium, which draws each page's first frame
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
