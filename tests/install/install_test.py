@@ -59,7 +59,7 @@ def unescape_string(value):
 
 
 def exec_argv(value):
-    """The arguments of an Exec key, read as the desktop entry specification says: the string
+    """The arguments of an Exec key, read as desktop entries spell them: the string
     unescaped, then split at spaces outside double quotes, in which a backslash takes the '"',
     '`', '$' or '\\' after it; '%%' is a literal '%'."""
     line, argv, arg, quoted, started, i = unescape_string(value), [], "", False, False, 0
