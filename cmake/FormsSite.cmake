@@ -82,7 +82,7 @@ function(forms_site_program target folder root)
   add_custom_command(OUTPUT ${folder}/${target}.html ${folder}/css/${target}.css
     COMMAND ${FORMS_NODE} ${FORMS_SITE_PRERENDER} ${FORMS_CHROMIUM} ${folder}
             ${CMAKE_CURRENT_BINARY_DIR}/${target}.html ${folder}/${target}.html
-    DEPENDS ${FORMS_SITE_PRERENDER} ${CMAKE_CURRENT_BINARY_DIR}/${target}.html ${site_files}
+    DEPENDS ${FORMS_SITE_PRERENDER} ${PROJECT_SOURCE_DIR}/web/hosting.js ${CMAKE_CURRENT_BINARY_DIR}/${target}.html ${site_files}
     COMMENT "Drawing the first frame of ${target} into its page" VERBATIM)
   forms_site_output(${folder}/${target}.html ${folder}/css/${target}.css)
 endfunction()

@@ -27,14 +27,7 @@ if (!output) {
 const pageName = path.basename(output);
 const TIMEOUT_MS = 120000;
 const VIEWPORT = { width: 1024, height: 700 };
-const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-};
+const { CSP, TYPES } = require('./hosting.js');
 
 // Runs before the page's scripts: intervals are noted and never fire.
 const HOLD_TIMERS = 'window.setInterval = function () { return 1; }; window.clearInterval = function () {};';

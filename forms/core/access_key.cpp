@@ -1,20 +1,8 @@
 #include "access_key.h"
 
-#include <algorithm>
+#include "utf8.h"
 
 namespace forms {
-
-namespace {
-
-// The length of the UTF-8 character that starts with byte lead (1 for a stray byte).
-std::size_t CharLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
-}  // namespace
 
 MarkedCaption ResolveAccessKey(const std::string& caption) {
   MarkedCaption out;
@@ -28,7 +16,9 @@ MarkedCaption ResolveAccessKey(const std::string& caption) {
       out.text += '&';
       continue;
     }
-    const std::size_t n = std::min(CharLength(static_cast<unsigned char>(caption[i])), caption.size() - i);
+    // The marked letter whole; a byte that starts no character is marked alone.
+    const auto decoded = DecodeUtf8(std::string_view(caption).substr(i));
+    const std::size_t n = decoded ? decoded->length : 1;
     const std::string marked = caption.substr(i, n);
     if (out.key.empty()) out.key = marked;
     out.text += marked;

@@ -13,14 +13,7 @@ const ROOT = path.resolve(__dirname, '../../..');
 const BUILD = process.env.FORMS_WEB_BUILD || path.join(ROOT, 'build/web');
 const SITE = path.join(BUILD, 'site');
 const SITE_TESTS = path.join(BUILD, 'site-tests');
-const CSP = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-};
+const { CSP, TYPES } = require('../../../web/hosting.js');
 
 // Serves the site, and the test programs' pages under /tests/, on 127.0.0.1 only. Every
 // response carries the content security policy the site promises to work under.
