@@ -7,11 +7,37 @@
 
 namespace forms::fltk {
 
+namespace {
+
+bool HasCacheFolder(FcConfig* config) {
+  FcStrList* folders = FcConfigGetCacheDirs(config);
+  const bool any = folders && FcStrListNext(folders);
+  if (folders) FcStrListDone(folders);
+  return any;
+}
+
+// Reads fontconfig's configuration and its font lists and makes them current, as FcInit does,
+// but without FcInit's extra pass over every configuration file that is available without being
+// enabled (fontconfig keeps their descriptions for listing them; matching and drawing never use
+// them): a third of the reading, and of its memory. Where the configuration is missing, broken
+// or names no cache folder, FcInit's own way is taken, with its fallbacks and warnings.
+bool ReadFontConfiguration() {
+  if (FcConfig* config = FcConfigCreate()) {
+    const bool read = FcConfigParseAndLoad(config, nullptr, FcTrue) && HasCacheFolder(config) &&
+                      FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // once current, fontconfig holds a reference of its own
+    if (read) return true;
+  }
+  return FcInit();
+}
+
+}  // namespace
+
 bool FontsInstalled(const std::string& title) {
-  // Xft starts fontconfig the same way when the first font is opened: the configuration and
-  // the font lists are read once, here.
+  // Xft would start fontconfig when the first font is opened: the configuration and the font
+  // lists are read once, here, and Xft finds them current.
   bool any = false;
-  if (FcInit()) {
+  if (ReadFontConfiguration()) {
     const FcFontSet* fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
     any = fonts && fonts->nfont > 0;
   }

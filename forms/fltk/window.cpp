@@ -191,11 +191,19 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   void flush() override {
+    // The first paint of a newly shown window goes straight onto it: nothing was on the screen
+    // there to flicker, and making the back buffer (the server's list of every visual, and a
+    // trial) would hold the window's first appearance up. The buffer is made at the next paint.
+    if (!Fl_X::i(this) || Fl_X::i(this)->xid != paintedWindow_) {
+      paintedWindow_ = Fl_X::i(this) ? Fl_X::i(this)->xid : 0;
+      Fl_Window::flush();
+      return;
+    }
     if (unbuffered_) {
       Fl_Window::flush();
       return;
     }
-    // A back buffer is made for the first paint and after the window grew; the server may not
+    // A back buffer is made for the second paint and after the window grew; the server may not
     // have room for one at the size the window was given (a window thousands of pixels wide,
     // say). Then the window is drawn straight onto the screen until its size changes again.
     Fl_X* native = Fl_X::i(this);
@@ -387,6 +395,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   std::optional<TRect> asked_;
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
+  ::Window paintedWindow_ = 0;  // the native window painted at least once
   int fixedWidth_, fixedHeight_;  // the client size a window that is not sizeable keeps
   static constexpr int kSizeRequests = 3;
   int refusedSizes_ = 0;  // requests for the fixed size in a row that the window manager overrode
