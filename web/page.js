@@ -51,9 +51,10 @@
     }, () => {});  // an abort, reported above
   }
 
-  // The desktop's and the program's scripts, run in this order once the page's first frame is
-  // on the screen (the program's window is drawn into the page): they download meanwhile (the
-  // page preloads them), and neither they nor the program's compiling hold the frame up.
+  // The desktop's and the program's scripts, asked for and run in this order once the page's
+  // first frame is on the screen (the program's window is drawn into the page): neither their
+  // download nor the program's compiling holds the frame up. (Preloaded with the page, they
+  // did: the frame came later by a tenth.)
   function loadScripts() {
     const load = (src) => new Promise((resolve, reject) => {
       const s = document.createElement('script');

@@ -3,7 +3,8 @@
 // the moment it waits for input with its first window shown (its timers held, so that none has
 // ticked); the windows then on the desktop are kept as the desktop made them, marked busy, with
 // the focused element marked autofocus, and put into the page, their styles into a stylesheet
-// of the page's own (css/<page>.css beside it). When the page runs, the program takes those very
+// of the page's own (css/<page>.css beside it), which also takes in the stylesheets the page
+// linked, so that the page loads one. When the page runs, the program takes those very
 // elements over (desktop.js, Prerendered).
 //
 //   node prerender.js <chromium> <site folder> <page without the frame> <page to write>
@@ -43,7 +44,38 @@ const STATE = `(() => {
 // of the page's own stylesheet, for the element marked data-prerendered with its number. The
 // rule outweighs the classic stylesheet's as the style attribute did (an id and an attribute
 // against its classes), and the mark goes when the program takes the element over.
-const FRAME = `(() => {
+const FRAME = `(async () => {
+  // The program's icon, drawn as an SVG symbol from the picture the title bars show, one path
+  // per colour, pixel for pixel: the title bars refer to it (desktop.js, titleIcon) and the
+  // page asks for no picture before its first paint.
+  const icon = document.querySelector('#desktop img.title-icon');
+  let symbol = '';
+  if (icon) {
+    await icon.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 16;
+    const context = canvas.getContext('2d');
+    context.drawImage(icon, 0, 0, 16, 16);
+    const pixels = context.getImageData(0, 0, 16, 16).data;
+    const runs = new Map();  // colour -> path
+    for (let y = 0; y < 16; ++y) {
+      for (let x = 0; x < 16;) {
+        const at = (y * 16 + x) * 4;
+        const colour = pixels.slice(at, at + 4).join();
+        const start = x;
+        while (x < 16 && pixels.slice((y * 16 + x) * 4, (y * 16 + x) * 4 + 4).join() === colour) ++x;
+        if (pixels[at + 3] === 0) continue;
+        runs.set(colour, (runs.get(colour) || '') + 'M' + start + ' ' + y + 'h' + (x - start) + 'v1H' + start + 'z');
+      }
+    }
+    const paths = [...runs].map(([colour, d]) => {
+      const [r, g, b, a] = colour.split(',').map(Number);
+      const opacity = a === 255 ? '' : ' fill-opacity="' + (a / 255).toFixed(3) + '"';
+      return '<path fill="rgb(' + r + ',' + g + ',' + b + ')"' + opacity + ' d="' + d + '"/>';
+    });
+    symbol = '<svg class="icons" aria-hidden="true"><symbol id="program-icon" viewBox="0 0 16 16" shape-rendering="crispEdges">' +
+             paths.join('') + '</symbol></svg>';
+  }
   const focused = document.activeElement;
   const mark = focused && focused !== document.body && document.getElementById('desktop').contains(focused);
   if (mark) focused.setAttribute('autofocus', '');
@@ -51,6 +83,14 @@ const FRAME = `(() => {
   const markup = [...document.querySelectorAll('#desktop > .window:not([hidden])')].map((w) => {
     const copy = w.cloneNode(true);
     copy.setAttribute('aria-busy', 'true');
+    for (const img of copy.querySelectorAll('img.title-icon')) {
+      const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+      for (const [k, v] of [['class', 'title-icon'], ['width', 16], ['height', 16], ['aria-hidden', 'true']]) svg.setAttribute(k, v);
+      const use = document.createElementNS('http://www.w3.org/2000/svg', 'use');
+      use.setAttribute('href', '#program-icon');
+      svg.appendChild(use);
+      img.replaceWith(svg);
+    }
     for (const e of [copy, ...copy.querySelectorAll('[style]')]) {
       if (!e.hasAttribute('style')) continue;
       e.setAttribute('data-prerendered', rules.length + 1);
@@ -60,7 +100,7 @@ const FRAME = `(() => {
     return copy.outerHTML;
   });
   if (mark) focused.removeAttribute('autofocus');
-  return { markup: markup.join('\\n'), rules: rules.join('\\n') };
+  return { markup: markup.join('\\n'), rules: rules.join('\\n'), symbol };
 })()`;
 
 function serve() {
@@ -144,7 +184,8 @@ async function prerender() {
     await page('Emulation.setDeviceMetricsOverride', { ...VIEWPORT, deviceScaleFactor: 1, mobile: false });
     await page('Page.addScriptToEvaluateOnNewDocument', { source: HOLD_TIMERS });
     await page('Page.navigate', { url: `http://127.0.0.1:${server.address().port}/${pageName}` });
-    const evaluate = async (expression) => (await page('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+    const evaluate = async (expression) =>
+      (await page('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true })).result.value;
     let state;
     while ((state = await evaluate(STATE)) !== 'shown') {
       if (state && state.startsWith('ended') || problems.length) throw new Error(`the program did not show a window: ${state}; ${problems.join('; ')}`);
@@ -155,13 +196,18 @@ async function prerender() {
     if (problems.length) throw new Error(problems.join('; '));
     let html = fs.readFileSync(bare, 'utf8');
     const desktop = /(<main id="desktop"[^>]*>)(<\/main>)/;
-    const styles = /(<link rel="stylesheet" [^>]*>\n)(?!<link rel="stylesheet")/;
-    if (!desktop.test(html) || !styles.test(html)) throw new Error(`${bare} has no stylesheet or no empty <main id="desktop">`);
+    const links = /<link rel="stylesheet" href="([^"]+)">\n/g;
+    const sheets = [...html.matchAll(links)].map((m) => m[1]);
+    if (!desktop.test(html) || !sheets.length) throw new Error(`${bare} has no stylesheet or no empty <main id="desktop">`);
+    // One stylesheet for the page: its own stylesheets in their order, then the frame's rules.
+    // Each further file would be one more request before the first paint.
     const sheet = `css/${path.basename(output, '.html')}.css`;
-    html = html.replace(styles, (_, links) => `${links}<link rel="stylesheet" href="${sheet}">\n`);
-    html = html.replace(desktop, (_, open, close) => `${open}\n${frame.markup}\n${close}`);
+    const parts = sheets.map((href) => `/* ${path.basename(href)} */\n${fs.readFileSync(path.join(site, href), 'utf8')}`);
+    let first = true;
+    html = html.replace(links, () => (first ? ((first = false), `<link rel="stylesheet" href="${sheet}">\n`) : ''));
+    html = html.replace(desktop, (_, open, close) => `${frame.symbol ? frame.symbol + '\n' : ''}${open}\n${frame.markup}\n${close}`);
     fs.writeFileSync(path.join(path.dirname(output), sheet),
-                     `/* The first frame of ${path.basename(output)}, drawn at build time (web/prerender.js). */\n${frame.rules}\n`);
+                     `${parts.join('\n')}\n/* The first frame of ${path.basename(output)}, drawn at build time (web/prerender.js). */\n${frame.rules}\n`);
     fs.writeFileSync(output, html);
     await browser.send('Browser.close').catch(() => {});
   } finally {

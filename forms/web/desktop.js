@@ -69,6 +69,22 @@
     return b;
   }
 
+  // The program's icon in a title bar: the page's own drawing of it, where the page carries one
+  // (an SVG symbol, so that the frame drawn into the page asks for no picture before its first
+  // paint), else the picture file.
+  const ICON_SYMBOL = 'program-icon';
+  function titleIcon(src, parent, make) {
+    if (document.getElementById(ICON_SYMBOL)) {
+      const svg = make('svg', 'title-icon', parent, { class: 'title-icon', width: 16, height: 16, 'aria-hidden': 'true' });
+      make('use', null, svg, { href: '#' + ICON_SYMBOL });
+      return;
+    }
+    const icon = make('img', 'title-icon', parent);
+    if (icon.getAttribute('src') !== src) icon.src = src;
+    icon.alt = '';
+    icon.width = icon.height = 16;
+  }
+
   function setGlyph(button, kind) {
     button.querySelector('path').setAttribute('d', GLYPHS[kind]);
   }
@@ -154,12 +170,7 @@
       root.style.padding = this.side + 'px';
 
       const bar = this.titleBar = make('div', 'title-bar', root);
-      if (options.icons & SYSTEM_MENU && desktop.icon) {
-        const icon = make('img', 'title-icon', bar);
-        if (icon.getAttribute('src') !== desktop.icon) icon.src = desktop.icon;
-        icon.alt = '';
-        icon.width = icon.height = 16;
-      }
+      if (options.icons & SYSTEM_MENU && desktop.icon) titleIcon(desktop.icon, bar, make);
       this.titleText = make('span', 'title-text', bar);
       const controls = make('span', 'title-buttons', bar);
       if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
