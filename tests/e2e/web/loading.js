@@ -116,7 +116,11 @@ const scenarios = [
     async run(t) {
       // No tick changes the frame meanwhile.
       await t.page.evaluateOnNewDocument(() => { window.setInterval = () => 0; });
-      const release = holdBack(t, `/js/${program}.wasm`);
+      // The drawn frame needs nothing but the page, its stylesheet and page.js: every other file
+      // of the page is held back until it has been painted.
+      const held = [`/js/${program}.wasm`, `/js/${program}.js`, '/js/desktop.js', `/icons/${program}-16.png`,
+                    '/css/classic.css', '/css/site.css'].map((file) => holdBack(t, file));
+      const release = () => held.forEach((r) => r());
       let drawn, before;
       try {
         await openLoading(t, `/${program}.html`);
@@ -152,6 +156,34 @@ const scenarios = [
       assert.deepEqual(now.rects, drawn, 'an element moved or changed its size');
       assert.equal(now.marked, 0, 'elements still take their style from the drawn frame');
       assert.equal(differingPixels(before, after), 0, 'pixels differ between the drawn frame and the program\'s first');
+    },
+  })),
+  ...FIRST_FRAMES.map(([program, caption]) => ({
+    name: `${program}: the title bar drawn into the page shows the program's icon as its picture file does, pixel for pixel`,
+    async run(t) {
+      await t.page.goto(`${t.origin}/${program}.html`);
+      await t.waitForWindow(caption);
+      await painted(t);
+      const icon = `#desktop > .window[aria-label="${caption}"] .title-icon`;
+      const clip = await t.page.$eval(icon, (e) => {
+        const b = e.getBoundingClientRect();
+        return { x: b.left, y: b.top, width: b.width, height: b.height };
+      });
+      assert.deepEqual([clip.width, clip.height], [16, 16]);
+      const drawn = sharpness.decode(await t.page.screenshot({ clip }));
+      // The picture file in its place, on the same title bar, instead.
+      await t.page.evaluate((selector, src) => new Promise((resolve, reject) => {
+        const img = new Image(16, 16);
+        img.className = 'title-icon';
+        img.alt = '';
+        img.onload = resolve;
+        img.onerror = () => reject(new Error(`${src} did not load`));
+        img.src = src;
+        document.querySelector(selector).replaceWith(img);
+      }), icon, `/icons/${program}-16.png`);
+      await painted(t);
+      const file = sharpness.decode(await t.page.screenshot({ clip }));
+      assert.equal(differingPixels(drawn, file), 0, 'the drawn icon differs from its picture file');
     },
   })),
   {
