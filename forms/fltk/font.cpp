@@ -19,8 +19,8 @@ bool HasCacheFolder(FcConfig* config) {
 // Reads fontconfig's configuration and its font lists and makes them current, as FcInit does,
 // but without FcInit's extra pass over every configuration file that is available without being
 // enabled (fontconfig keeps their descriptions for listing them; matching and drawing never use
-// them): a third of the reading, and of its memory. Where the configuration is missing, broken
-// or names no cache folder, FcInit's own way is taken, with its fallbacks and warnings.
+// them): a third of the reading. Where the configuration is missing, broken or names no cache
+// folder, FcInit's own way is taken, with its fallbacks and warnings.
 bool ReadFontConfiguration() {
   if (FcConfig* config = FcConfigCreate()) {
     const bool read = FcConfigParseAndLoad(config, nullptr, FcTrue) && HasCacheFolder(config) &&

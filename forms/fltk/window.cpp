@@ -194,8 +194,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // The first paint of a newly shown window goes straight onto it: nothing was on the screen
     // there to flicker, and making the back buffer (the server's list of every visual, and a
     // trial) would hold the window's first appearance up. The buffer is made at the next paint.
-    if (!Fl_X::i(this) || Fl_X::i(this)->xid != paintedWindow_) {
-      paintedWindow_ = Fl_X::i(this) ? Fl_X::i(this)->xid : 0;
+    Fl_X* native = Fl_X::i(this);
+    if (native && native->xid != paintedWindow_) {
+      paintedWindow_ = native->xid;
       Fl_Window::flush();
       return;
     }
@@ -206,7 +207,6 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // A back buffer is made for the second paint and after the window grew; the server may not
     // have room for one at the size the window was given (a window thousands of pixels wide,
     // say). Then the window is drawn straight onto the screen until its size changes again.
-    Fl_X* native = Fl_X::i(this);
     if (!native || native->other_xid) {
       Fl_Double_Window::flush();
       return;
