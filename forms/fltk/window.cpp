@@ -149,8 +149,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void WorkAreaChanged() {
     if (!shown() || awaitingFrame_) return;  // one still waiting for its frame is placed then
     const FrameExtents f = Frame();
-    const TRect outer{form_.Left(), form_.Top(), form_.ClientWidth() + f.left + f.right,
-                      form_.ClientHeight() + f.top + f.bottom};
+    const TRect outer{form_.Left(), form_.Top(), form_.Width(), form_.Height()};
     if (TakeBounds(AfterWorkAreaChange(outer, Resizable(), f, WorkArea()), f)) Place();
   }
 

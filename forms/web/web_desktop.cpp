@@ -211,10 +211,7 @@ class NativeWindow final : public WindowPeer {
       form_.NativeResized(ClientWidthOf(r), ClientHeightOf(r));
     }
   }
-  TRect Outer() const {
-    return {form_.Left(), form_.Top(), form_.ClientWidth() + frame_.left + frame_.right,
-            form_.ClientHeight() + frame_.top + frame_.bottom};
-  }
+  TRect Outer() const { return {form_.Left(), form_.Top(), form_.Width(), form_.Height()}; }
   Integer ClientWidthOf(const TRect& outer) const { return outer.Width - frame_.left - frame_.right; }
   Integer ClientHeightOf(const TRect& outer) const { return outer.Height - frame_.top - frame_.bottom; }
   bool Sizeable() const { return form_.BorderStyle == bsSizeable; }

@@ -71,6 +71,23 @@ function pageContext(page, browserName, server, consoleLines) {
       assert.ok(b, `no button "${caption}"`);
       await page.mouse.click(w.client.left + b.left + b.width / 2, w.client.top + b.top + b.height / 2);
     },
+    // Tumbrik's jumping button, pressed in its middle (press(x, y): a click or a tap) each time it
+    // shows until one press catches it: the caught button, or null after 20 tries.
+    async catchJumping(w, press) {
+      for (let attempt = 0; attempt < 20; ++attempt) {
+        const b = await t.waitFor(async () => {
+          const x = (await t.window(w.caption)).buttons[0];
+          return x.shown ? x : null;
+        });
+        await press(w.client.left + b.left + b.width / 2, w.client.top + b.top + b.height / 2);
+        const caught = await t.waitFor(async () => {
+          const x = (await t.window(w.caption)).buttons[0];
+          return x.enabled ? null : x;
+        }, 700);
+        if (caught) return caught;
+      }
+      return null;
+    },
     async clickTitleButton(w, label) {
       await page.click(`#desktop > .window[aria-label="${w.caption}"] .title-button[aria-label="${label}"]`);
     },

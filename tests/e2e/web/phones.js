@@ -141,18 +141,7 @@ const phoneRows = PHONES.flatMap(([width, height]) => [
         await t.waitFor(async () => (await t.window('Form1')).buttons[0].shown);
         await t.keepScreenshot('phone_tumbrik');
       }
-      let caught = null;
-      for (let attempt = 0; attempt < 20 && !caught; ++attempt) {
-        const b = await t.waitFor(async () => {
-          const x = (await t.window('Form1')).buttons[0];
-          return x.shown ? x : null;
-        });
-        await t.tap(w.client.left + b.left + b.width / 2, w.client.top + b.top + b.height / 2);
-        caught = await t.waitFor(async () => {
-          const x = (await t.window('Form1')).buttons[0];
-          return x.enabled ? null : x;
-        }, 700);
-      }
+      const caught = await t.catchJumping(w, t.tap);
       assert.ok(caught, 'no tap caught the jumping button');
       assert.equal(caught.caption, 'Готово!');
       await assertRunning(t);

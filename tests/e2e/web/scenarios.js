@@ -139,18 +139,7 @@ const scenarios = [
     name: 'Tumbrik: caught, the button reads "Готово!", greys out, stays, and no timer runs',
     async run(t) {
       let w = await t.open('/Tumbrik.html', 'Form1');
-      let caught = null;
-      for (let attempt = 0; attempt < 20 && !caught; ++attempt) {
-        const b = await t.waitFor(async () => {
-          const x = (await t.window('Form1')).buttons[0];
-          return x.shown ? x : null;
-        });
-        await t.page.mouse.click(w.client.left + b.left + b.width / 2, w.client.top + b.top + b.height / 2);
-        caught = await t.waitFor(async () => {
-          const x = (await t.window('Form1')).buttons[0];
-          return x.enabled ? null : x;
-        }, 700);
-      }
+      const caught = await t.catchJumping(w, (x, y) => t.page.mouse.click(x, y));
       assert.ok(caught, 'the jumping button was never hit');
       assert.equal(caught.caption, 'Готово!');
       assert.ok(CELLS.some((c) => c.left === caught.left && c.top === caught.top));
