@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Case {
   std::vector<Step> steps;
   int line = 0;
   bool RunsOn(const std::string& backend) const;
+  // gtest names a case of a table by this.
+  friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
 // Reads the table; throws std::runtime_error naming the line of an operation it does not know

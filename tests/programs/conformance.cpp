@@ -1,7 +1,9 @@
 #include "conformance.h"
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 using namespace forms;
 
@@ -91,9 +93,12 @@ void TConformance::ThrowClick(TObject*) {
   throw std::runtime_error(kConformanceError);
 }
 
+// Slow on purpose: what the user does meanwhile is queued behind it, as behind any slow handler,
+// and reaches the window only after the application has terminated.
 void TConformance::QuitClick(TObject*) {
   Say("QuitClick");
   Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 void TConformance::MoveMouseMove(TObject*, TShiftState, Integer, Integer) { Say("MoveMouseMove", true); }
