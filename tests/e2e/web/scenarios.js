@@ -352,10 +352,12 @@ const scenarios = [
     name: `${program}: ${keyName} held down when it ends starts nothing; a fresh press starts it, and holding that on does not end it`,
     async run(t) {
       await t.open(path, caption);
+      // Enter clicks as it goes down, Space once it comes up: its repeats click nothing.
       await t.page.keyboard.down(key);
-      await t.ended(0);
       for (let i = 0; i < 15; ++i) await t.page.keyboard.down(key);  // the key repeats
+      if (key === ' ') assert.ok((await t.window(caption)).shown, 'Space ended the program before its release');
       await t.page.keyboard.up(key);
+      await t.ended(0);
       const started = await t.waitFor(async () => (await t.windows()).length > 0, 1500);
       assert.ok(!started, 'the held key started the program again');
       assert.ok((await t.taskbar()).restart);
