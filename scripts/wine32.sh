@@ -3,6 +3,7 @@
 # minbase) with Debian's wine and wine32 in it, entered with chroot. The host keeps its own
 # architecture: adding i386 to the host's dpkg would replace its wine64 with the multiarch wine.
 #
+#   scripts/wine32.sh native                succeeds if this machine's kernel runs 32-bit code
 #   scripts/wine32.sh make                  makes the tree if it is not there
 #   scripts/wine32.sh wine ARGS...          runs 32-bit wine in it
 #   scripts/wine32.sh wineserver ARGS...
@@ -11,9 +12,11 @@
 # it is made once and then reused. Each run enters it in a user and mount namespace of its own,
 # where the host's /proc, /dev, /sys, X socket folder and this checkout (at the same path) are
 # bound into it: nothing stays mounted after the run, and deleting build/ deletes only the tree.
-# Where the kernel runs no 32-bit code (a kernel built or booted without IA32 emulation, or a
-# virtual machine that offers none), the tree's programs run under QEMU's i386 emulator
-# (qemu-user-static), registered in that namespace's own binfmt_misc: the host's stays as it is.
+# Where the kernel runs no 32-bit code (`native` fails: a kernel built or booted without IA32
+# emulation, or a virtual machine that offers none), the tree's programs run under QEMU's i386
+# emulator (qemu-user-static), registered in that namespace's own binfmt_misc, the host's left as
+# it is: enough to make the tree (some 7 minutes instead of 1), not to test under it (Wine's
+# first start takes 8 minutes there, and a program showed no window in 5).
 # The environment passes through (DISPLAY, WINEPREFIX, WINEDEBUG...), and the exit status,
 # standard streams and process id are wine's own. Making the tree needs root (sudo otherwise).
 set -euo pipefail
@@ -48,14 +51,24 @@ enter() {
 }
 
 case "${1:-}" in
+  native)
+    # The least i386 program: exit(7), assembled and linked by binutils.
+    dir=$(mktemp -d)
+    trap 'rm -rf "$dir"' EXIT
+    printf '.globl _start\n_start:\n mov $1, %%eax\n mov $7, %%ebx\n int $0x80\n' >"$dir/exit.s"
+    as --32 -o "$dir/exit.o" "$dir/exit.s" && ld -m elf_i386 -o "$dir/exit" "$dir/exit.o" || exit 2
+    status=0
+    "$dir/exit" 2>/dev/null || status=$?
+    [ "$status" = 7 ]
+    ;;
   make)
     [ -x "$root/usr/lib/wine/wine" ] && exit 0
     mkdir -p "$(dirname "$root")"
     exec 9>"$(dirname "$root")/.lock"
     flock 9  # another run may be making it
     [ -x "$root/usr/lib/wine/wine" ] && exit 0
-    command -v debootstrap >/dev/null && command -v qemu-i386-static >/dev/null ||
-      "$top/scripts/install-deps.sh" win32
+    "$top/scripts/install-deps.sh" win32
+    "$0" native || "$top/scripts/install-deps.sh" qemu
     new=$root.new
     log=$(dirname "$root")/make.log
     as_root rm -rf "$new"
@@ -105,7 +118,7 @@ case "${1:-}" in
       PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin exec "$@"' sh "$PWD" "$@"
     ;;
   *)
-    echo "usage: scripts/wine32.sh make | wine ARGS... | wineserver ARGS..." >&2
+    echo "usage: scripts/wine32.sh native | make | wine ARGS... | wineserver ARGS..." >&2
     exit 2
     ;;
 esac

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows programs under Wine on a virtual display.
 
-    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME]
+    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME] [--wine32 scripts/wine32.sh]
 
-BIN_DIR holds Tumbrik.exe and Lorvane_1.exe (the x86_64 build: 32-bit code cannot run here).
-The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
+BIN_DIR holds Tumbrik.exe and Lorvane_1.exe, and BIN_DIR/../tests/e2e/wine the test programs.
+With --wine32 they run under the 32-bit Wine that script makes (the i686 build, the one shipped),
+else under the host's wine64 (the x86_64 build). The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
 line per test and closes with "N passed, N failed"; exits non-zero on any failure. WORK_DIR
 (default BIN_DIR/../wine-e2e) holds the fresh Wine prefix, removed after a clean run unless
 KEEP_WINE_PREFIX is set.
@@ -17,7 +18,9 @@ import sys
 import time
 import traceback
 
-from desktop import VIRTUAL_DESKTOP_TITLE, Desktop, Program, TestFailure, luminance, wait_for
+from conformance import conformance_tests
+from desktop import (VIRTUAL_DESKTOP_TITLE, Desktop, Program, TestFailure, click_close_box, luminance,
+                     message_box, wait_for)
 
 # What the frame lets the user do, as Wine tells the window manager (Motif hints).
 MWM_RESIZE, MWM_MOVE, MWM_MINIMIZE, MWM_MAXIMIZE, MWM_CLOSE = 2, 4, 8, 16, 32
@@ -208,23 +211,6 @@ def test_tumbrik_keys_close(desk, bin_dir):
         finally:
             prog.stop()
     return "%d ways" % len(cases)
-
-
-def click_close_box(desk, window):
-    """Clicks the rightmost button of the window manager's title bar: the close box."""
-    fx, fy, fw, _ = desk.geometry(desk.parent(window))
-    cy = desk.geometry(window)[1]
-    img = desk.shot_root()
-    found = None
-    for y in range(fy + 2, cy - 2):
-        # The title bar's colour on this row, left of its buttons and right of its text.
-        face = img.at(fx + fw * 3 // 4, y)
-        box = img.bounds((fx + fw - 18, y, fx + fw - 2, y + 1), background=face, tolerance=40)
-        if box:
-            found = box if not found else (min(found[0], box[0]), found[1], max(found[2], box[2]), box[3])
-    if not found:
-        raise TestFailure("no close box found in the title bar")
-    desk.click((found[0] + found[2]) // 2, (found[1] + found[3]) // 2)
 
 
 # --- Lorvane_1 ---
@@ -586,17 +572,6 @@ CLOSE_BUTTON = (140, 10, 110, 30)
 ERROR_LINE = "Errorreport: The handler failed on purpose: nothing was changed."
 
 
-def message_box(desk, prog, title):
-    """The program's message box: a window of its own, titled with the program's title like the
-    hidden application window, but unlike that one not zero-sized."""
-    def search():
-        if not prog.running():
-            raise TestFailure("the program ended with code %d%s" % (prog.proc.returncode, prog.output()))
-        ids = desk.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]).split()
-        return next((w for w in ids if desk.geometry(w)[2] > 1), None)
-    return wait_for("a message box titled %r" % title, search, timeout=20)
-
-
 def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
     exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "ErrorReport.exe")
     prog, window = start(desk, exe, "Errors")
@@ -622,15 +597,26 @@ def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
 
 
 def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
+    """A window that cannot be built is said in a message box, since a program started from the
+    desktop has no standard error to read, and on standard error too; once the box is closed,
+    the program ends with 1."""
     prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "BadLayout.exe"))
     try:
+        want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
+                "TErrorForm publishes no field of that name")
+        box = message_box(desk, prog, "Badlayout")
+        # Not the window that failed: the box stands alone, with the OK button and the text.
+        if desk.geometry(box)[2] < 200:
+            raise TestFailure("the message box is only %d pixels wide" % desk.geometry(box)[2])
+        if not prog.running():
+            raise TestFailure("the program ended while its message box was up")
+        desk.key(box, "Return")
         code = prog.exit_code()
         if code != 1:
             raise TestFailure("exit code %d, expected 1%s" % (code, prog.output()))
-        want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
-                "TErrorForm publishes no field of that name")
         if want not in prog.printed().splitlines():
             raise TestFailure("no line %r%s" % (want, prog.output()))
+        return "shown, then ended with 1"
     finally:
         prog.stop()
 
@@ -649,6 +635,7 @@ TESTS = [
     test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
+] + conformance_tests() + [
     # Last: Wine starts afresh after it (Desktop.restart_wine).
     test_lorvane_opens_wholly_in_view_on_a_small_desktop,
 ]
@@ -659,13 +646,14 @@ def main():
     parser.add_argument("bin_dir")
     parser.add_argument("work_dir", nargs="?")
     parser.add_argument("-k", dest="only", help="run only tests whose name contains this")
+    parser.add_argument("--wine32", help="scripts/wine32.sh: run under its 32-bit Wine")
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin_dir)
     work_dir = os.path.abspath(args.work_dir or os.path.join(bin_dir, "..", "wine-e2e"))
     tests = [t for t in TESTS if not args.only or args.only in t.__name__]
 
     passed = failed = 0
-    with Desktop(work_dir) as desk:
+    with Desktop(work_dir, wine32=args.wine32 and os.path.abspath(args.wine32)) as desk:
         print("wine prefix ready in %.1f s" % desk.prefix_seconds, flush=True)
         # The first program in a new prefix also starts Wine's own services and desktop, which
         # can take far longer than any later start on a busy machine: wait for that once here.
