@@ -621,6 +621,45 @@ def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
         prog.stop()
 
 
+def test_tab_follows_tab_stops_changed_at_run_time(desk, bin_dir):
+    """Once Shuffle has taken First out of the tab stops and put Third after itself, Tab goes from
+    Shuffle to Third, then round to Second: the order of the moment, not the one the window was
+    made with."""
+    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TabOrder.exe"), errors_apart=True)
+    try:
+        window = prog.window("Tab order")
+        wx, wy, _, _ = desk.geometry(window)
+        desk.click(wx + 310 + 45, wy + 10 + 15)  # Shuffle, which takes the focus
+        want = ["Shuffle", "Third", "Second"]
+        wait_for("Shuffle's click", lambda: prog.printed().split() == want[:1])
+        desk.key(window, "Tab", "Return")
+        wait_for("Third's click", lambda: len(prog.printed().split()) >= 2)
+        desk.key(window, "Tab", "Return")
+        wait_for("a third click", lambda: len(prog.printed().split()) >= 3)
+        if prog.printed().split() != want:
+            raise TestFailure("clicked %s, expected %s" % (prog.printed().split(), want))
+        return " -> ".join(want)
+    finally:
+        prog.stop()
+
+
+def test_terminate_says_what_ended_the_program(desk, bin_dir):
+    """std::terminate with an exception in flight writes what ended the program, through the
+    handler the backend puts in place of libstdc++'s (which would name the exception's type, and
+    bring the demangler with it)."""
+    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "Terminate.exe"), errors_apart=True)
+    try:
+        want = "terminate called after throwing an exception\n  what():  thrown where nothing may catch it\n"
+        try:
+            wait_for("the terminate handler's lines", lambda: want in prog.errors().replace("\r\n", "\n"), timeout=30)
+        except TestFailure:
+            raise TestFailure("standard error has %r, expected %r" % (prog.errors()[-500:], want)) from None
+        # Then abort(), whose "Runtime error!" box a GUI program shows: not this test's business.
+        return "its lines written"
+    finally:
+        prog.stop()
+
+
 TESTS = [
     test_tumbrik_window_and_taskbar,
     test_tumbrik_button_jumps_between_cells,
@@ -635,6 +674,8 @@ TESTS = [
     test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
+    test_terminate_says_what_ended_the_program,
+    test_tab_follows_tab_stops_changed_at_run_time,
 ] + conformance_tests() + [
     # Last: Wine starts afresh after it (Desktop.restart_wine).
     test_lorvane_opens_wholly_in_view_on_a_small_desktop,
