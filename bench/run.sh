@@ -98,12 +98,13 @@ echo "Running: layer (Google Benchmark, headless backend)"
 "$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=json >"$log/layer.json" 2>"$log/layer.err" ||
   { cat "$log/layer.err" >&2; broken "layer_bench failed"; }
 
-# ---- Windows executables: the programs as delivered against a bare Win32 program. ----
+# ---- Windows executables: the programs as delivered against a bare C++ Win32 program. ----
 win_status="not built"
 if command -v i686-w64-mingw32-gcc >/dev/null && cmake --list-presets 2>/dev/null | grep -q '"win32-i686"'; then
   echo "Building the win32-i686 preset and the bare Win32 program..."
   if { cmake --preset win32-i686 && cmake --build --preset win32-i686 -- -j2; } >"$log/build-win32.txt" 2>&1 &&
-    i686-w64-mingw32-gcc -Os -static -s -mwindows -o build/bench/bare_win32.exe bench/bare_win32.c \
+    i686-w64-mingw32-g++ -std=c++20 -Os -static -static-libgcc -static-libstdc++ -s -mwindows -Wl,--gc-sections \
+      -o build/bench/bare_win32.exe bench/bare_win32.cpp \
       >>"$log/build-win32.txt" 2>&1; then
     win_status=built
     R[exe_bytes.bare]=$(stat -c %s build/bench/bare_win32.exe)
