@@ -120,6 +120,9 @@ class Desktop:
             "WINEPREFIX": prefix,
             "WINEDEBUG": "-all",
             "WINEARCH": self.arch,
+            # Wine reads the host's file names in the locale's encoding: UTF-8, whatever the
+            # caller's locale, so that a folder named in Cyrillic is found.
+            "LC_ALL": "C.UTF-8",
             # No offers to install the .NET and HTML engines into the new prefix.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })

@@ -134,6 +134,38 @@ def test_tumbrik_button_jumps_between_cells(desk, bin_dir):
         prog.stop()
 
 
+def test_tumbrik_timer_ticks_every_half_second(desk, bin_dir):
+    """Over 8 s the button jumps as a 500 ms timer makes it: never more often, and on average
+    every 0.5 s but for the ticks that draw the same cell again (one in nine). A timer of 250 ms
+    or of 1 s fails this by far; the screenshots' own delay stays well inside its bounds."""
+    prog, window = start_tumbrik(desk, bin_dir)
+    try:
+        wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+        changes = []
+        last = None
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline:
+            found = jumper(desk, window)
+            now = time.monotonic()
+            if found and found[:2] != last:
+                if last is not None:
+                    changes.append(now)
+                last = found[:2]
+        if len(changes) < 2:
+            raise TestFailure("the button moved %d times in 8 s" % len(changes))
+        span = changes[-1] - changes[0]
+        moves = len(changes) - 1
+        ticks = span / 0.5
+        if moves > ticks + 1.5:
+            raise TestFailure("%d moves in %.2f s: faster than a tick every 500 ms" % (moves, span))
+        mean = span / moves
+        if not 0.4 <= mean <= 0.8:
+            raise TestFailure("a move every %.2f s on average, expected 0.5 s and a few same-cell ticks" % mean)
+        return "%d moves in %.2f s, one every %.2f s" % (moves, span, mean)
+    finally:
+        prog.stop()
+
+
 def test_tumbrik_click_then_enter(desk, bin_dir):
     prog, window = start_tumbrik(desk, bin_dir)
     try:
@@ -643,6 +675,29 @@ def test_tab_follows_tab_stops_changed_at_run_time(desk, bin_dir):
         prog.stop()
 
 
+def test_programs_run_from_a_folder_named_with_spaces_and_cyrillic(desk, bin_dir):
+    """Unpacked anywhere, as from the release archive, the programs start and end as usual: here
+    from a folder whose path has spaces and Cyrillic letters."""
+    folder = os.path.join(desk.work_dir, "Мои игры", "press-me-toys win32")
+    os.makedirs(folder, exist_ok=True)
+    cases = [("Tumbrik.exe", "Form1", "Tumbrik", "Return"), ("Lorvane_1.exe", "MainForm", "Lorvane_1", "space")]
+    for exe, caption, title, key in cases:
+        shutil.copy(os.path.join(bin_dir, exe), folder)
+        prog, window = start(desk, os.path.join(folder, exe), caption)
+        try:
+            # The task bar's title comes from the program's file name, not from its folder.
+            owner = desk.prop(window, "WM_TRANSIENT_FOR").split()[-1]
+            if '"%s"' % title not in desk.prop(owner, "WM_NAME"):
+                raise TestFailure("%s's task-bar title is %s" % (exe, desk.prop(owner, "WM_NAME").strip()))
+            desk.key(window, key)
+            code = prog.exit_code()
+            if code != 0:
+                raise TestFailure("%s: exit code %d%s" % (exe, code, prog.output()))
+        finally:
+            prog.stop()
+    return "from " + folder[len(desk.work_dir) + 1:]
+
+
 def test_terminate_says_what_ended_the_program(desk, bin_dir):
     """std::terminate with an exception in flight writes what ended the program, through the
     handler the backend puts in place of libstdc++'s (which would name the exception's type, and
@@ -663,6 +718,7 @@ def test_terminate_says_what_ended_the_program(desk, bin_dir):
 TESTS = [
     test_tumbrik_window_and_taskbar,
     test_tumbrik_button_jumps_between_cells,
+    test_tumbrik_timer_ticks_every_half_second,
     test_tumbrik_click_then_enter,
     test_tumbrik_keys_close,
     test_lorvane_moves_in_fixed_sequence,
@@ -676,6 +732,7 @@ TESTS = [
     test_broken_layout_is_reported_and_ends_the_program,
     test_terminate_says_what_ended_the_program,
     test_tab_follows_tab_stops_changed_at_run_time,
+    test_programs_run_from_a_folder_named_with_spaces_and_cyrillic,
 ] + conformance_tests() + [
     # Last: Wine starts afresh after it (Desktop.restart_wine).
     test_lorvane_opens_wholly_in_view_on_a_small_desktop,
