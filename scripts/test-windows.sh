@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (presets win32-i686, the deliverables, and win32-x86_64), checks
-# the 32-bit executables, and runs the end-to-end tests (tests/e2e/wine) on the i686 build under
-# 32-bit Wine: scripts/wine32.sh makes that Wine once, an i386 Debian tree in build/wine32, and
-# reuses it. On a machine whose kernel runs no 32-bit code the tests run on the x86_64 build under
+# the 32-bit executables, and runs the end-to-end tests (tests/e2e/wine) on the executables of
+# the release archive (dist/, made by scripts/package.sh win32, unpacked under build/win32-i686)
+# under 32-bit Wine: scripts/wine32.sh makes that Wine once, an i386 Debian tree in build/wine32,
+# and reuses it. On a machine whose kernel runs no 32-bit code the tests run on the x86_64 build under
 # the host's wine64 instead, and the script says so. Installs what it needs from
 # scripts/packages/win32.txt. Closes with "N passed, N failed"; exits non-zero on any failure.
 set -uo pipefail
@@ -45,9 +46,20 @@ else
   check "i686 executables built" false
 fi
 
+# What the user gets: the release archive (scripts/package.sh win32, into dist/), unpacked into a
+# folder whose path has spaces and Cyrillic letters.
+unpack() {
+  local into="build/win32-i686/release/Загрузки и игры"
+  rm -rf build/win32-i686/release && mkdir -p "$into" && unzip -q dist/*-win32.zip -d "$into" &&
+    [ -f "$into"/*-win32/Tumbrik.exe ] && [ -f "$into"/*-win32/Lorvane_1.exe ]
+}
+
 if scripts/wine32.sh native; then
-  if check "the 32-bit Wine in build/wine32 (scripts/wine32.sh)" scripts/wine32.sh make; then
-    e2e "$bin32" build/win32-i686/wine-e2e --wine32 scripts/wine32.sh
+  if check "the 32-bit Wine in build/wine32 (scripts/wine32.sh)" scripts/wine32.sh make &&
+    check "the Windows release archive (scripts/package.sh win32)" scripts/package.sh win32 &&
+    check "the archive unpacked" unpack; then
+    e2e "$(echo build/win32-i686/release/*/*-win32)" build/win32-i686/wine-e2e --wine32 scripts/wine32.sh \
+      --programs build/win32-i686/tests/e2e/wine
   fi
 else
   echo "NOTE: this machine's kernel runs no 32-bit code: the end-to-end tests run on the x86_64 build"

@@ -146,7 +146,7 @@ def conformance_tests():
             continue
 
         def test(desk, bin_dir, case=case):
-            return run_case(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "Conformance.exe"), case)
+            return run_case(desk, desk.test_program("Conformance.exe"), case)
         test.__name__ = "test_conformance_" + case.name.replace("-", "_")
         tests.append(test)
     return tests

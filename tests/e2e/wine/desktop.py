@@ -98,10 +98,11 @@ def luminance(p):
 class Desktop:
     """Xvfb + openbox + one Wine prefix for the whole run."""
 
-    def __init__(self, work_dir, wine32=None):
-        """wine32: scripts/wine32.sh, to run the programs under 32-bit Wine; else the host's
-        wine64."""
+    def __init__(self, work_dir, programs_dir, wine32=None):
+        """programs_dir: the test programs (tests/e2e/wine of a build); wine32: scripts/wine32.sh,
+        to run the programs under 32-bit Wine, else the host's wine64."""
         self.work_dir = work_dir
+        self.programs_dir = programs_dir
         if wine32:
             self.wine, self.wineserver, self.arch = [wine32, "wine"], [wine32, "wineserver"], "win32"
         else:
@@ -141,6 +142,9 @@ class Desktop:
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
         stop(self.procs)
         self.x.__exit__(*exc)
+
+    def test_program(self, name):
+        return os.path.join(self.programs_dir, name)
 
     def restart_wine(self):
         """Ends every program and Wine's own services, and starts the server again. A program run

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows programs under Wine on a virtual display.
 
-    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME] [--wine32 scripts/wine32.sh]
+    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME] [--wine32 scripts/wine32.sh] [--programs DIR]
 
-BIN_DIR holds Tumbrik.exe and Lorvane_1.exe, and BIN_DIR/../tests/e2e/wine the test programs.
+BIN_DIR holds Tumbrik.exe and Lorvane_1.exe (a build's bin, or the unpacked release archive),
+and DIR (default BIN_DIR/../tests/e2e/wine) the test programs.
 With --wine32 they run under the 32-bit Wine that script makes (the i686 build, the one shipped),
 else under the host's wine64 (the x86_64 build). The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
 line per test and closes with "N passed, N failed"; exits non-zero on any failure. WORK_DIR
@@ -510,7 +511,7 @@ def caption_box(img, button):
 def test_density_change_scales_the_window(desk, bin_dir):
     """A window told that its screen is now at 144 dpi goes where the message suggests (40
     pixels right, 30 down) and grows by half: client area, buttons and the buttons' captions."""
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "DensityChange.exe")
+    exe = desk.test_program("DensityChange.exe")
     prog, window = start(desk, exe, "Density")
     try:
         def drawn(dpi):
@@ -568,7 +569,7 @@ def lamp_colours(desk, window):
 
 
 def test_traffic_light_shapes_follow_pointer(desk, bin_dir):
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TrafficLight.exe")
+    exe = desk.test_program("TrafficLight.exe")
     prog, window = start(desk, exe, "Светофор")
     try:
         wx, wy, w, h = desk.geometry(window)
@@ -605,7 +606,7 @@ ERROR_LINE = "Errorreport: The handler failed on purpose: nothing was changed."
 
 
 def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "ErrorReport.exe")
+    exe = desk.test_program("ErrorReport.exe")
     prog, window = start(desk, exe, "Errors")
     try:
         wx, wy, _, _ = desk.geometry(window)
@@ -632,7 +633,7 @@ def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
     """A window that cannot be built is said in a message box, since a program started from the
     desktop has no standard error to read, and on standard error too; once the box is closed,
     the program ends with 1."""
-    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "BadLayout.exe"))
+    prog = Program(desk, desk.test_program("BadLayout.exe"))
     try:
         want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
                 "TErrorForm publishes no field of that name")
@@ -657,7 +658,7 @@ def test_tab_follows_tab_stops_changed_at_run_time(desk, bin_dir):
     """Once Shuffle has taken First out of the tab stops and put Third after itself, Tab goes from
     Shuffle to Third, then round to Second: the order of the moment, not the one the window was
     made with."""
-    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TabOrder.exe"), errors_apart=True)
+    prog = Program(desk, desk.test_program("TabOrder.exe"), errors_apart=True)
     try:
         window = prog.window("Tab order")
         wx, wy, _, _ = desk.geometry(window)
@@ -702,7 +703,7 @@ def test_terminate_says_what_ended_the_program(desk, bin_dir):
     """std::terminate with an exception in flight writes what ended the program, through the
     handler the backend puts in place of libstdc++'s (which would name the exception's type, and
     bring the demangler with it)."""
-    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "Terminate.exe"), errors_apart=True)
+    prog = Program(desk, desk.test_program("Terminate.exe"), errors_apart=True)
     try:
         want = "terminate called after throwing an exception\n  what():  thrown where nothing may catch it\n"
         try:
@@ -745,13 +746,15 @@ def main():
     parser.add_argument("work_dir", nargs="?")
     parser.add_argument("-k", dest="only", help="run only tests whose name contains this")
     parser.add_argument("--wine32", help="scripts/wine32.sh: run under its 32-bit Wine")
+    parser.add_argument("--programs", help="the test programs' folder")
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin_dir)
     work_dir = os.path.abspath(args.work_dir or os.path.join(bin_dir, "..", "wine-e2e"))
     tests = [t for t in TESTS if not args.only or args.only in t.__name__]
 
     passed = failed = 0
-    with Desktop(work_dir, wine32=args.wine32 and os.path.abspath(args.wine32)) as desk:
+    programs = os.path.abspath(args.programs or os.path.join(bin_dir, "..", "tests", "e2e", "wine"))
+    with Desktop(work_dir, programs, wine32=args.wine32 and os.path.abspath(args.wine32)) as desk:
         print("wine prefix ready in %.1f s" % desk.prefix_seconds, flush=True)
         # The first program in a new prefix also starts Wine's own services and desktop, which
         # can take far longer than any later start on a busy machine: wait for that once here.
