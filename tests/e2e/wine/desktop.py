@@ -241,10 +241,11 @@ VIRTUAL_DESKTOP_TITLE = VIRTUAL_DESKTOP + " - Wine desktop"
 class Program:
     """One run of a Windows program under Wine."""
 
-    def __init__(self, desktop, exe, virtual_desktop=None, errors_apart=False):
+    def __init__(self, desktop, exe, virtual_desktop=None, errors_apart=False, args=()):
         """virtual_desktop=(width, height) runs the program on a Windows desktop of that size, a
         window of the display titled VIRTUAL_DESKTOP_TITLE, which ends with the program's last
-        window. errors_apart keeps standard error out of printed() (see errors())."""
+        window. errors_apart keeps standard error out of printed() (see errors()); args follow
+        the program on its command line."""
         self.desktop = desktop
         # The pointer waits in a corner where no window opens: a window that appears under it
         # would see it arrive.
@@ -254,7 +255,7 @@ class Program:
         command = list(desktop.wine)
         if virtual_desktop:
             command += ["explorer", "/desktop=%s,%dx%d" % ((VIRTUAL_DESKTOP,) + tuple(virtual_desktop))]
-        self.proc = subprocess.Popen(command + [exe], env=desktop.env, stdout=self.log, stderr=self.errors_log)
+        self.proc = subprocess.Popen(command + [exe] + list(args), env=desktop.env, stdout=self.log, stderr=self.errors_log)
 
     def window(self, name, timeout=30):
         """The program's window with this caption; fails at once if the program has ended."""

@@ -699,6 +699,41 @@ def test_programs_run_from_a_folder_named_with_spaces_and_cyrillic(desk, bin_dir
     return "from " + folder[len(desk.work_dir) + 1:]
 
 
+def project_version():
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "CMakeLists.txt")) as f:
+        for line in f:
+            words = line.replace("(", " ").replace(")", " ").split()
+            if "VERSION" in words and words[0] == "project":
+                return words[words.index("VERSION") + 1]
+    raise TestFailure("no VERSION in the top CMakeLists.txt")
+
+
+def test_resources_as_windows_reads_them(desk, bin_dir):
+    """Each program's version information, icon and manifest, read through the system's own calls
+    (ResourceProbe): what Explorer shows in the file's properties, the icon at both sizes, and an
+    activation context made from the manifest with its density and code-page settings."""
+    version = project_version()
+    for name in ("Tumbrik", "Lorvane_1"):
+        prog = Program(desk, desk.test_program("ResourceProbe.exe"), errors_apart=True,
+                       args=[os.path.join(bin_dir, name + ".exe")])
+        try:
+            code = prog.exit_code()
+            seen = set(line.strip() for line in prog.printed().splitlines())
+            want = {
+                "version FileDescription " + name, "version FileVersion " + version, "version InternalName " + name,
+                "version OriginalFilename %s.exe" % name, "version ProductName " + name,
+                "version ProductVersion " + version, "icon 16 16", "icon 32 32",
+                "manifest dpiAware true/pm", "manifest dpiAwareness PerMonitorV2, PerMonitor",
+                "manifest activeCodePage UTF-8",
+            }
+            if code != 0 or want - seen:
+                raise TestFailure("%s.exe: missing %s; the probe printed %s, exit code %d%s"
+                                  % (name, sorted(want - seen), sorted(seen), code, prog.errors()[-500:]))
+        finally:
+            prog.stop()
+    return "version %s, icons 16 and 32, per-monitor density and UTF-8 from the manifest" % version
+
+
 def test_terminate_says_what_ended_the_program(desk, bin_dir):
     """std::terminate with an exception in flight writes what ended the program, through the
     handler the backend puts in place of libstdc++'s (which would name the exception's type, and
@@ -733,6 +768,7 @@ TESTS = [
     test_broken_layout_is_reported_and_ends_the_program,
     test_terminate_says_what_ended_the_program,
     test_tab_follows_tab_stops_changed_at_run_time,
+    test_resources_as_windows_reads_them,
     test_programs_run_from_a_folder_named_with_spaces_and_cyrillic,
 ] + conformance_tests() + [
     # Last: Wine starts afresh after it (Desktop.restart_wine).
