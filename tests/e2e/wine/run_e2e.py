@@ -429,28 +429,34 @@ def test_lorvane_keys_close(desk, bin_dir):
 
 
 def test_windows_scale_with_density(desk, bin_dir):
-    """At 120 dpi the runaway window keeps its layout's pixels and the 96-dpi one grows."""
+    """Each window scaled from its layout's density (Lorvane_1's 120 dpi, Tumbrik's 96) to the
+    screen's, every size rounded as MulDiv rounds: at 120 dpi the runaway window keeps its
+    layout's pixels and the 96-dpi one grows by a quarter; at 144 and 192 dpi both grow on.
+    (Lorvane_1 at 192 dpi is larger than the test's screen: it is sized to the work area.)"""
     cases = [
-        # program, window, client size, region to search, a button's bounds
-        ("Lorvane_1.exe", "MainForm", (688, 440), None, (248, 144, 75, 25)),
-        ("Tumbrik.exe", "Form1", (375, 250), (0, 190, 375, 250), (138, 200, 100, 38)),
+        # dpi, program, window, client size, region to search, a button's bounds
+        (120, "Lorvane_1.exe", "MainForm", (688, 440), None, (248, 144, 75, 25)),
+        (120, "Tumbrik.exe", "Form1", (375, 250), (0, 190, 375, 250), (138, 200, 100, 38)),
+        (144, "Lorvane_1.exe", "MainForm", (826, 528), None, (298, 173, 90, 30)),
+        (144, "Tumbrik.exe", "Form1", (450, 300), (0, 228, 450, 300), (165, 240, 120, 45)),
+        (192, "Tumbrik.exe", "Form1", (600, 400), (0, 304, 600, 400), (220, 320, 160, 60)),
     ]
-    desk.set_dpi(120)
     try:
-        for exe, name, client, region, button in cases:
+        for dpi, exe, name, client, region, button in cases:
+            desk.set_dpi(dpi)
             prog, window = start(desk, os.path.join(bin_dir, exe), name)
             try:
                 size = desk.geometry(window)[2:]
                 if size != client:
-                    raise TestFailure("%s at 120 dpi: client area %s, expected %s" % (name, size, client))
+                    raise TestFailure("%s at %d dpi: client area %s, expected %s" % (name, dpi, size, client))
                 x, y, w, h = button
-                wait_for("%s's button at %s" % (name, button),
+                wait_for("%s's button at %s at %d dpi" % (name, button, dpi),
                          lambda: desk.shot(window).bounds(region) == (x, y, x + w, y + h), timeout=10)
             finally:
                 prog.stop()
     finally:
         desk.set_dpi(96)
-    return "both windows"
+    return "%d windows at 120, 144 and 192 dpi" % len(cases)
 
 
 def test_runaway_caption_fits_its_button(desk, bin_dir):
