@@ -93,8 +93,10 @@ case "${1:-}" in
     ;;
   wine | wineserver)
     [ -x "$root/usr/lib/wine/wine" ] || { echo "wine32.sh: no tree in $root: run 'scripts/wine32.sh make'" >&2; exit 1; }
-    tool=/usr/bin/$1
-    [ "$1" = wineserver ] && tool=/usr/lib/wine/wineserver
+    # The loader and the server themselves, as the host's wine64 and wineserver64 are run: the
+    # wrappers in /usr/bin add shell steps, and the server's would make it persistent.
+    tool=/usr/lib/wine/wine
+    [ "$1" = wineserver ] && tool=/usr/lib/wine/wineserver32
     shift
     enter "$tool" "$@"
     ;;
