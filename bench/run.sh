@@ -98,12 +98,13 @@ echo "Running: layer (Google Benchmark, headless backend)"
 "$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=json >"$log/layer.json" 2>"$log/layer.err" ||
   { cat "$log/layer.err" >&2; broken "layer_bench failed"; }
 
-# ---- Windows executables: the programs as delivered against a bare Win32 program. ----
+# ---- Windows executables: the programs as delivered against a bare C++ Win32 program. ----
 win_status="not built"
 if command -v i686-w64-mingw32-gcc >/dev/null && cmake --list-presets 2>/dev/null | grep -q '"win32-i686"'; then
   echo "Building the win32-i686 preset and the bare Win32 program..."
   if { cmake --preset win32-i686 && cmake --build --preset win32-i686 -- -j2; } >"$log/build-win32.txt" 2>&1 &&
-    i686-w64-mingw32-gcc -Os -static -s -mwindows -o build/bench/bare_win32.exe bench/bare_win32.c \
+    i686-w64-mingw32-g++ -std=c++20 -Os -static -static-libgcc -static-libstdc++ -s -mwindows -Wl,--gc-sections \
+      -o build/bench/bare_win32.exe bench/bare_win32.cpp \
       >>"$log/build-win32.txt" 2>&1; then
     win_status=built
     R[exe_bytes.bare]=$(stat -c %s build/bench/bare_win32.exe)
@@ -116,6 +117,36 @@ if command -v i686-w64-mingw32-gcc >/dev/null && cmake --list-presets 2>/dev/nul
     tail -20 "$log/build-win32.txt"
     win_status="build failed"
   fi
+fi
+
+# ---- Start-up of the i686 programs under 32-bit Wine, against the bare C++ program. ----
+# As the outside watcher sees it (exec to the last paint before 250 ms of quiet), the three
+# taking turns, with one Wine server kept up for them all so that no run pays for its start.
+wine_status="not measured: this machine's kernel runs no 32-bit code (scripts/wine32.sh native)"
+if [ "$win_status" != built ]; then
+  wine_status="not measured: $win_status"
+elif scripts/wine32.sh native; then
+  echo "Running: start-up under 32-bit Wine ($startup_runs runs after $startup_warmup)"
+  scripts/wine32.sh make >"$log/wine32-make.txt" 2>&1 || { cat "$log/wine32-make.txt" >&2; broken "no 32-bit Wine"; }
+  export WINEPREFIX=$root/build/bench/wine32-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  rm -rf "$WINEPREFIX"
+  scripts/wine32.sh wine wineboot -i >/dev/null 2>&1
+  scripts/wine32.sh wineserver -w
+  scripts/wine32.sh wineserver -p -f >/dev/null 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < startup_runs + startup_warmup; i++)); do
+    for p in bare:build/bench/bare_win32.exe tumbrik:build/win32-i686/bin/Tumbrik.exe \
+      lorvane:build/win32-i686/bin/Lorvane_1.exe; do
+      line=$("$tools/startwatch" scripts/wine32.sh wine "$root/${p#*:}") ||
+        broken "the outside watcher saw no window of ${p%%:*} under 32-bit Wine"
+      [ "$i" -ge "$startup_warmup" ] && echo "${p%%:*} $line" >>"$log/wine.txt"
+    done
+  done
+  for p in bare tumbrik lorvane; do
+    R[wine_paint_ms.$p]=$(awk -v p="$p" '$1 == p { print $3 }' "$log/wine.txt" | median)
+  done
+  scripts/wine32.sh wineserver -k
+  wine_status=measured
 fi
 
 # ---- The table. ----
@@ -151,6 +182,16 @@ for p in tumbrik lorvane; do
   row "1. last paint seen from outside, $p" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
     "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
 done
+if [ "$wine_status" = measured ]; then
+  for p in tumbrik lorvane; do
+    ms=${R[wine_paint_ms.$p]} floor_ms=${R[wine_paint_ms.bare]}
+    ratio=$(calc %.2f "$ms / $floor_ms")
+    row "1. start-up under 32-bit Wine, $p" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" "${ratio}x" \
+      "<= 1.15x" "$(ok "$ratio <= 1.15")"
+  done
+else
+  printf '%-44s %s\n' "1. start-up under 32-bit Wine" "$wine_status"
+fi
 for p in tumbrik lorvane; do
   kib=${R[rss_kib.$p]} floor_kib=${R[rss_kib.floor]}
   ratio=$(calc %.2f "$kib / $floor_kib")

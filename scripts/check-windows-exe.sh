@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that a Windows program as built for release is a 32-bit GUI program, stripped, that
 # needs no DLL beyond the system's and carries its resources: its windows' layouts, the icon, the
-# version information and the manifest. Prints its size; exits non-zero with the reason otherwise.
+# version information and the manifest; and that it carries no C++ demangler. Prints its size;
+# exits non-zero with the reason otherwise.
 #   scripts/check-windows-exe.sh path/to/Tumbrik.exe
 set -uo pipefail
 exe=$1
@@ -29,4 +30,10 @@ resources=$(i686-w64-mingw32-windres --input "$exe" --output-format=rc 2>/dev/nu
 for want in "${layouts[@]}" '"MAINICON"' 'Type: version' 'Type: 24'; do
   grep -q "$want" <<<"$resources" || { echo "  no resource $want"; exit 1; }
 done
+# The terminate handler of forms/win32/main.cpp took libstdc++'s place, and with it the C++
+# demangler stayed out (one of the demangler's own strings tells).
+if grep -q "{default arg#" "$exe"; then
+  echo "  carries the C++ demangler: libstdc++'s terminate handler was linked instead of forms/win32/main.cpp's"
+  exit 1
+fi
 echo "  $(stat -c %s "$exe") bytes"

@@ -4,20 +4,30 @@
 #   <name>-<version>-win32.zip      both programs for Windows (i686), a read-me and the licence
 #   <name>-<version>-web.tar.gz     the web site, when the tree has a `web` preset
 #   SHA256SUMS                      the checksums of the files above
-# The name, version and release date come from the top CMakeLists.txt.
+# The name, version and release date come from the top CMakeLists.txt. Naming some of deb,
+# win32 and web builds only those (scripts/test-windows.sh tests the Windows archive alone).
 #
 # The files are reproducible: built from the same commit in another folder at another time, they
 # come out byte for byte the same. Every time stamp inside them is SOURCE_DATE_EPOCH (by default
 # the time of the last commit), archives list their files sorted, with fixed owners and modes,
 # and the builds keep their folders out of the programs.
-#   scripts/package.sh
+#   scripts/package.sh [deb] [win32] [web]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=$root/build/package
 dist=$root/dist
+parts=" ${*:-deb win32 web} "
+for part in $parts; do
+  case "$part" in deb | win32 | web) ;; *) echo "package.sh: no part $part (deb, win32, web)" >&2; exit 2 ;; esac
+done
+want() { [[ $parts == *" $1 "* ]]; }
 
-scripts/install-deps.sh build fltk win32 web release  # web: Emscripten, and Chromium, which draws each page's first frame
+groups=(release)
+want deb && groups+=(build fltk)
+want win32 && groups+=(win32)
+want web && groups+=(web)  # Emscripten, and Chromium, which draws each page's first frame
+scripts/install-deps.sh "${groups[@]}"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
@@ -40,6 +50,7 @@ stamp() {
 }
 
 # --- The Debian package ---------------------------------------------------------------------
+if want deb; then
 # Built with Debian's hardening flags, installed as Debian places games, then wrapped with the
 # control data that dpkg-shlibdeps and dpkg-gencontrol work out from the binaries and the tree.
 linux=$work/linux
@@ -81,11 +92,15 @@ stamp "$stage"
 arch=$(dpkg --print-architecture)
 # dpkg-deb sorts the members, owns them to root and dates the container by SOURCE_DATE_EPOCH.
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$dist/${name}_${version}_${arch}.deb" >/dev/null
+fi
 
 # --- The Windows archive --------------------------------------------------------------------
+if want win32; then
 win=$work/win32-i686
 cmake --preset win32-i686 -B "$win" -DFORMS_TESTS=OFF >/dev/null
 cmake --build "$win" --parallel 2
+# shellcheck source=/dev/null
+. "$win/packaging/release.env"
 folder=$name-$version-win32
 mkdir -p "$work/zip/$folder"
 cp "$win/bin/Tumbrik.exe" "$win/bin/Lorvane_1.exe" "$win/packaging/windows/README.txt" \
@@ -95,21 +110,24 @@ chmod 0644 "$work/zip/$folder"/*
 stamp "$work/zip"
 # -X leaves out the owner and the extra time fields; zip writes local time, here UTC.
 (cd "$work/zip" && find "$folder" | sort | zip -X -q -9 -@ "$dist/$folder.zip")
+fi
 
 # --- The web site ---------------------------------------------------------------------------
-if python3 -c 'import json, sys
+if want web && python3 -c 'import json, sys
 presets = json.load(open("CMakePresets.json")).get("configurePresets", [])
 sys.exit(0 if any(p.get("name") == "web" for p in presets) else 1)'; then
   web=$work/web
   cmake --preset web -B "$web" >/dev/null
   cmake --build "$web" --parallel 2
+  # shellcheck source=/dev/null
+  . "$web/packaging/release.env"
   folder=$name-$version-web
   cp -r "$web/site" "$work/$folder"
   find "$work/$folder" -type d -exec chmod 0755 {} +
   find "$work/$folder" -type f -exec chmod 0644 {} +
   tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
     -C "$work" -cf - "$folder" | gzip -9n >"$dist/$folder.tar.gz"
-else
+elif want web; then
   echo "package.sh: no web site: CMakePresets.json has no \`web\` configure preset"
 fi
 

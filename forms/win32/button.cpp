@@ -14,7 +14,6 @@ Desktop::Button::Button(Window& window, TButton& button, int id) : window_(windo
   DWORD style = WS_CHILD | (button.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   if (button.Visible()) style |= WS_VISIBLE;
   if (!button.Enabled()) style |= WS_DISABLED;
-  if (button.TabStop()) style |= WS_TABSTOP;
   const TRect& b = button.BoundsRect();
   hwnd_ = CreateWindowExW(0, L"BUTTON", Widen(button.Caption()).c_str(), style, b.Left, b.Top, b.Width,
                           b.Height, window.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

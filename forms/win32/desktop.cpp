@@ -85,9 +85,7 @@ void Desktop::Run(TApplication& app) {
   while (!app.Terminated()) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    // Dialog keys (Tab, Space, Enter, Escape) for the form the message is meant for.
-    const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root && WindowOf(root) && IsDialogMessageW(root, &msg)) continue;
+    if (Keyboard(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

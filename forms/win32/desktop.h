@@ -4,7 +4,7 @@
 //
 // Its files, one job each: desktop.cpp (the backend itself: the application window, the loop,
 // resources and the message box), window.cpp (a form's native window and what the user does in
-// it), button.cpp, timer.cpp, work_area.cpp (where windows may stand on a monitor), and the
+// it), keyboard.cpp (the keys whose rules are the layer's), button.cpp, timer.cpp, work_area.cpp (where windows may stand on a monitor), and the
 // small helpers text.cpp, input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp. main.cpp is
 // the process's entry point.
 #pragma once
@@ -63,6 +63,8 @@ class Desktop : public Backend {
   // the repeat that is to be dropped.
   bool PointerMoved(HWND hwnd, LPARAM lp);
   Window* WindowOf(HWND hwnd) const;
+  // Hands a key the layer decides to its form (keyboard.cpp); returns whether it was one.
+  bool Keyboard(const MSG& msg);
 
   HINSTANCE instance_;
   HICON icon_ = nullptr, smallIcon_ = nullptr;

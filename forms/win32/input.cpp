@@ -13,6 +13,14 @@ TShiftState ShiftFromKeys(WPARAM keys) {
   return s;
 }
 
+TShiftState KeyShift() {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
 POINT PointFromParam(LPARAM lp) {
   return {static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lp))),
           static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp)))};

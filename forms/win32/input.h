@@ -9,6 +9,8 @@ namespace forms::win32 {
 
 // The modifier keys and mouse buttons held, from a mouse message's key flags.
 TShiftState ShiftFromKeys(WPARAM keys);
+// The modifier keys held, for a key message being handled.
+TShiftState KeyShift();
 // The pointer's place in a mouse message, in client coordinates.
 POINT PointFromParam(LPARAM lp);
 

@@ -218,11 +218,6 @@ LRESULT Desktop::Window::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case DM_GETDEFID:
-      // Enter on a window with no focused default-style button: the layer's rule picks the
-      // button (the focused one, else the default one).
-      if (Button* b = ButtonPeerOf(form_.EnterTarget())) return MAKELRESULT(b->Id(), DC_HASDEFID);
-      return 0;
     case WM_MOUSEMOVE:
       if (desk_.PointerMoved(hwnd_, lp)) {
         const POINT p = PointFromParam(lp);

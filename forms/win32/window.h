@@ -8,8 +8,8 @@
 
 namespace forms::win32 {
 
-// Control ids start above the dialog manager's own (IDOK, IDCANCEL, ...), so that Enter with
-// no target and Escape click nothing.
+// Control ids start above the system's own (IDOK, IDCANCEL, ...): a command the system sends
+// with one of those is no button's click.
 inline constexpr int kFirstButtonId = 100;
 
 class Desktop::Window : public WindowPeer {

@@ -98,10 +98,16 @@ def luminance(p):
 class Desktop:
     """Xvfb + openbox + one Wine prefix for the whole run."""
 
-    def __init__(self, work_dir):
+    def __init__(self, work_dir, programs_dir, wine32=None):
+        """programs_dir: the test programs (tests/e2e/wine of a build); wine32: scripts/wine32.sh,
+        to run the programs under 32-bit Wine, else the host's wine64."""
         self.work_dir = work_dir
-        self.wine = find_tool(WINE_CANDIDATES)
-        self.wineserver = find_tool(WINESERVER_CANDIDATES)
+        self.programs_dir = programs_dir
+        if wine32:
+            self.wine, self.wineserver, self.arch = [wine32, "wine"], [wine32, "wineserver"], "win32"
+        else:
+            self.wine, self.wineserver = [find_tool(WINE_CANDIDATES)], [find_tool(WINESERVER_CANDIDATES)]
+            self.arch = "win64"
         self.procs = []
         self.env = dict(os.environ)
 
@@ -114,39 +120,45 @@ class Desktop:
         self.env.update({
             "WINEPREFIX": prefix,
             "WINEDEBUG": "-all",
-            "WINEARCH": "win64",
+            "WINEARCH": self.arch,
+            # Wine reads the host's file names in the locale's encoding: UTF-8, whatever the
+            # caller's locale, so that a folder named in Cyrillic is found.
+            "LC_ALL": "C.UTF-8",
             # No offers to install the .NET and HTML engines into the new prefix.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
         })
         started = time.monotonic()
-        subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+        subprocess.run(self.wine + ["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300, check=False)
-        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=300, check=False)
+        subprocess.run(self.wineserver + ["-w"], env=self.env, timeout=300, check=False)
         self.prefix_seconds = time.monotonic() - started
         # A server that stays up between programs keeps each start short.
-        self.procs.append(subprocess.Popen([self.wineserver, "-p", "-f"], env=self.env,
+        self.procs.append(subprocess.Popen(self.wineserver + ["-p", "-f"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         return self
 
     def __exit__(self, *exc):
-        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+        subprocess.run(self.wineserver + ["-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
         stop(self.procs)
         self.x.__exit__(*exc)
+
+    def test_program(self, name):
+        return os.path.join(self.programs_dir, name)
 
     def restart_wine(self):
         """Ends every program and Wine's own services, and starts the server again. A program run
         on a desktop of its own leaves that desktop's monitor as Wine's picture of the display for
         the programs after it, until Wine starts afresh."""
-        subprocess.run([self.wineserver, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+        subprocess.run(self.wineserver + ["-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=False)
-        subprocess.run([self.wineserver, "-w"], env=self.env, timeout=300, check=False)
-        self.procs.append(subprocess.Popen([self.wineserver, "-p", "-f"], env=self.env,
+        subprocess.run(self.wineserver + ["-w"], env=self.env, timeout=300, check=False)
+        self.procs.append(subprocess.Popen(self.wineserver + ["-p", "-f"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 
     def set_dpi(self, dpi):
         """The screen density that programs started from now on see."""
-        r = subprocess.run([self.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+        r = subprocess.run(self.wine + ["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                             "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, capture_output=True, timeout=120)
         if r.returncode != 0:
             raise TestFailure("cannot set the density to %d" % dpi)
@@ -229,19 +241,21 @@ VIRTUAL_DESKTOP_TITLE = VIRTUAL_DESKTOP + " - Wine desktop"
 class Program:
     """One run of a Windows program under Wine."""
 
-    def __init__(self, desktop, exe, virtual_desktop=None):
+    def __init__(self, desktop, exe, virtual_desktop=None, errors_apart=False, args=()):
         """virtual_desktop=(width, height) runs the program on a Windows desktop of that size, a
         window of the display titled VIRTUAL_DESKTOP_TITLE, which ends with the program's last
-        window."""
+        window. errors_apart keeps standard error out of printed() (see errors()); args follow
+        the program on its command line."""
         self.desktop = desktop
         # The pointer waits in a corner where no window opens: a window that appears under it
         # would see it arrive.
         desktop.move_pointer(1023, 767)
         self.log = tempfile.TemporaryFile()
-        command = [desktop.wine]
+        self.errors_log = tempfile.TemporaryFile() if errors_apart else self.log
+        command = list(desktop.wine)
         if virtual_desktop:
             command += ["explorer", "/desktop=%s,%dx%d" % ((VIRTUAL_DESKTOP,) + tuple(virtual_desktop))]
-        self.proc = subprocess.Popen(command + [exe], env=desktop.env, stdout=self.log, stderr=self.log)
+        self.proc = subprocess.Popen(command + [exe] + list(args), env=desktop.env, stdout=self.log, stderr=self.errors_log)
 
     def window(self, name, timeout=30):
         """The program's window with this caption; fails at once if the program has ended."""
@@ -260,11 +274,19 @@ class Program:
             raise
 
     def printed(self):
-        """What the program and Wine printed so far (stdout and stderr)."""
-        self.log.flush()
-        self.log.seek(0)
-        text = self.log.read().decode("utf-8", "replace")
-        self.log.seek(0, os.SEEK_END)
+        """What the program and Wine printed so far (stdout, and stderr unless kept apart)."""
+        return self._read(self.log)
+
+    def errors(self):
+        """What was printed on standard error so far."""
+        return self._read(self.errors_log)
+
+    @staticmethod
+    def _read(log):
+        log.flush()
+        log.seek(0)
+        text = log.read().decode("utf-8", "replace")
+        log.seek(0, os.SEEK_END)
         return text
 
     def output(self):
@@ -286,3 +308,33 @@ class Program:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
+        self.errors_log.close()
+
+
+def click_close_box(desk, window):
+    """Clicks the rightmost button of the window manager's title bar: the close box."""
+    fx, fy, fw, _ = desk.geometry(desk.parent(window))
+    cy = desk.geometry(window)[1]
+    img = desk.shot_root()
+    found = None
+    for y in range(fy + 2, cy - 2):
+        # The title bar's colour on this row, left of its buttons and right of its text.
+        face = img.at(fx + fw * 3 // 4, y)
+        box = img.bounds((fx + fw - 18, y, fx + fw - 2, y + 1), background=face, tolerance=40)
+        if box:
+            found = box if not found else (min(found[0], box[0]), found[1], max(found[2], box[2]), box[3])
+    if not found:
+        raise TestFailure("no close box found in the title bar")
+    desk.click((found[0] + found[2]) // 2, (found[1] + found[3]) // 2)
+
+
+def message_box(desk, prog, title, besides=()):
+    """The program's message box: a window of its own, titled with the program's title like the
+    hidden application window, but unlike that one not zero-sized; not one of the windows
+    besides (a form captioned like the program)."""
+    def search():
+        if not prog.running():
+            raise TestFailure("the program ended with code %d%s" % (prog.proc.returncode, prog.output()))
+        ids = desk.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]).split()
+        return next((w for w in ids if w not in besides and desk.geometry(w)[2] > 1), None)
+    return wait_for("a message box titled %r" % title, search, timeout=20)

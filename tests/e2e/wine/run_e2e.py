@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows programs under Wine on a virtual display.
 
-    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME]
+    run_e2e.py BIN_DIR [WORK_DIR] [-k NAME] [--wine32 scripts/wine32.sh] [--programs DIR]
 
-BIN_DIR holds Tumbrik.exe and Lorvane_1.exe (the x86_64 build: 32-bit code cannot run here).
-The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
+BIN_DIR holds Tumbrik.exe and Lorvane_1.exe (a build's bin, or the unpacked release archive),
+and DIR (default BIN_DIR/../tests/e2e/wine) the test programs.
+With --wine32 they run under the 32-bit Wine that script makes (the i686 build, the one shipped),
+else under the host's wine64 (the x86_64 build). The user is simulated with xdotool; what the programs show is read from screenshots. Prints one
 line per test and closes with "N passed, N failed"; exits non-zero on any failure. WORK_DIR
 (default BIN_DIR/../wine-e2e) holds the fresh Wine prefix, removed after a clean run unless
 KEEP_WINE_PREFIX is set.
@@ -17,7 +19,9 @@ import sys
 import time
 import traceback
 
-from desktop import VIRTUAL_DESKTOP_TITLE, Desktop, Program, TestFailure, luminance, wait_for
+from conformance import conformance_tests
+from desktop import (VIRTUAL_DESKTOP_TITLE, Desktop, Program, TestFailure, click_close_box, luminance,
+                     message_box, wait_for)
 
 # What the frame lets the user do, as Wine tells the window manager (Motif hints).
 MWM_RESIZE, MWM_MOVE, MWM_MINIMIZE, MWM_MAXIMIZE, MWM_CLOSE = 2, 4, 8, 16, 32
@@ -131,6 +135,38 @@ def test_tumbrik_button_jumps_between_cells(desk, bin_dir):
         prog.stop()
 
 
+def test_tumbrik_timer_ticks_every_half_second(desk, bin_dir):
+    """Over 8 s the button jumps as a 500 ms timer makes it: never more often, and on average
+    every 0.5 s but for the ticks that draw the same cell again (one in nine). A timer of 250 ms
+    or of 1 s fails this by far; the screenshots' own delay stays well inside its bounds."""
+    prog, window = start_tumbrik(desk, bin_dir)
+    try:
+        wait_for("the jumping button", lambda: jumper(desk, window), timeout=10)
+        changes = []
+        last = None
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline:
+            found = jumper(desk, window)
+            now = time.monotonic()
+            if found and found[:2] != last:
+                if last is not None:
+                    changes.append(now)
+                last = found[:2]
+        if len(changes) < 2:
+            raise TestFailure("the button moved %d times in 8 s" % len(changes))
+        span = changes[-1] - changes[0]
+        moves = len(changes) - 1
+        ticks = span / 0.5
+        if moves > ticks + 1.5:
+            raise TestFailure("%d moves in %.2f s: faster than a tick every 500 ms" % (moves, span))
+        mean = span / moves
+        if not 0.4 <= mean <= 0.8:
+            raise TestFailure("a move every %.2f s on average, expected 0.5 s and a few same-cell ticks" % mean)
+        return "%d moves in %.2f s, one every %.2f s" % (moves, span, mean)
+    finally:
+        prog.stop()
+
+
 def test_tumbrik_click_then_enter(desk, bin_dir):
     prog, window = start_tumbrik(desk, bin_dir)
     try:
@@ -208,23 +244,6 @@ def test_tumbrik_keys_close(desk, bin_dir):
         finally:
             prog.stop()
     return "%d ways" % len(cases)
-
-
-def click_close_box(desk, window):
-    """Clicks the rightmost button of the window manager's title bar: the close box."""
-    fx, fy, fw, _ = desk.geometry(desk.parent(window))
-    cy = desk.geometry(window)[1]
-    img = desk.shot_root()
-    found = None
-    for y in range(fy + 2, cy - 2):
-        # The title bar's colour on this row, left of its buttons and right of its text.
-        face = img.at(fx + fw * 3 // 4, y)
-        box = img.bounds((fx + fw - 18, y, fx + fw - 2, y + 1), background=face, tolerance=40)
-        if box:
-            found = box if not found else (min(found[0], box[0]), found[1], max(found[2], box[2]), box[3])
-    if not found:
-        raise TestFailure("no close box found in the title bar")
-    desk.click((found[0] + found[2]) // 2, (found[1] + found[3]) // 2)
 
 
 # --- Lorvane_1 ---
@@ -410,28 +429,34 @@ def test_lorvane_keys_close(desk, bin_dir):
 
 
 def test_windows_scale_with_density(desk, bin_dir):
-    """At 120 dpi the runaway window keeps its layout's pixels and the 96-dpi one grows."""
+    """Each window scaled from its layout's density (Lorvane_1's 120 dpi, Tumbrik's 96) to the
+    screen's, every size rounded as MulDiv rounds: at 120 dpi the runaway window keeps its
+    layout's pixels and the 96-dpi one grows by a quarter; at 144 and 192 dpi both grow on.
+    (Lorvane_1 at 192 dpi is larger than the test's screen: it is sized to the work area.)"""
     cases = [
-        # program, window, client size, region to search, a button's bounds
-        ("Lorvane_1.exe", "MainForm", (688, 440), None, (248, 144, 75, 25)),
-        ("Tumbrik.exe", "Form1", (375, 250), (0, 190, 375, 250), (138, 200, 100, 38)),
+        # dpi, program, window, client size, region to search, a button's bounds
+        (120, "Lorvane_1.exe", "MainForm", (688, 440), None, (248, 144, 75, 25)),
+        (120, "Tumbrik.exe", "Form1", (375, 250), (0, 190, 375, 250), (138, 200, 100, 38)),
+        (144, "Lorvane_1.exe", "MainForm", (826, 528), None, (298, 173, 90, 30)),
+        (144, "Tumbrik.exe", "Form1", (450, 300), (0, 228, 450, 300), (165, 240, 120, 45)),
+        (192, "Tumbrik.exe", "Form1", (600, 400), (0, 304, 600, 400), (220, 320, 160, 60)),
     ]
-    desk.set_dpi(120)
     try:
-        for exe, name, client, region, button in cases:
+        for dpi, exe, name, client, region, button in cases:
+            desk.set_dpi(dpi)
             prog, window = start(desk, os.path.join(bin_dir, exe), name)
             try:
                 size = desk.geometry(window)[2:]
                 if size != client:
-                    raise TestFailure("%s at 120 dpi: client area %s, expected %s" % (name, size, client))
+                    raise TestFailure("%s at %d dpi: client area %s, expected %s" % (name, dpi, size, client))
                 x, y, w, h = button
-                wait_for("%s's button at %s" % (name, button),
+                wait_for("%s's button at %s at %d dpi" % (name, button, dpi),
                          lambda: desk.shot(window).bounds(region) == (x, y, x + w, y + h), timeout=10)
             finally:
                 prog.stop()
     finally:
         desk.set_dpi(96)
-    return "both windows"
+    return "%d windows at 120, 144 and 192 dpi" % len(cases)
 
 
 def test_runaway_caption_fits_its_button(desk, bin_dir):
@@ -492,7 +517,7 @@ def caption_box(img, button):
 def test_density_change_scales_the_window(desk, bin_dir):
     """A window told that its screen is now at 144 dpi goes where the message suggests (40
     pixels right, 30 down) and grows by half: client area, buttons and the buttons' captions."""
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "DensityChange.exe")
+    exe = desk.test_program("DensityChange.exe")
     prog, window = start(desk, exe, "Density")
     try:
         def drawn(dpi):
@@ -550,7 +575,7 @@ def lamp_colours(desk, window):
 
 
 def test_traffic_light_shapes_follow_pointer(desk, bin_dir):
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "TrafficLight.exe")
+    exe = desk.test_program("TrafficLight.exe")
     prog, window = start(desk, exe, "Светофор")
     try:
         wx, wy, w, h = desk.geometry(window)
@@ -586,19 +611,8 @@ CLOSE_BUTTON = (140, 10, 110, 30)
 ERROR_LINE = "Errorreport: The handler failed on purpose: nothing was changed."
 
 
-def message_box(desk, prog, title):
-    """The program's message box: a window of its own, titled with the program's title like the
-    hidden application window, but unlike that one not zero-sized."""
-    def search():
-        if not prog.running():
-            raise TestFailure("the program ended with code %d%s" % (prog.proc.returncode, prog.output()))
-        ids = desk.run_out(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title]).split()
-        return next((w for w in ids if desk.geometry(w)[2] > 1), None)
-    return wait_for("a message box titled %r" % title, search, timeout=20)
-
-
 def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
-    exe = os.path.join(bin_dir, "..", "tests", "e2e", "wine", "ErrorReport.exe")
+    exe = desk.test_program("ErrorReport.exe")
     prog, window = start(desk, exe, "Errors")
     try:
         wx, wy, _, _ = desk.geometry(window)
@@ -622,15 +636,123 @@ def test_exception_in_a_handler_is_shown_and_the_program_runs_on(desk, bin_dir):
 
 
 def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
-    prog = Program(desk, os.path.join(bin_dir, "..", "tests", "e2e", "wine", "BadLayout.exe"))
+    """A window that cannot be built is said in a message box, since a program started from the
+    desktop has no standard error to read, and on standard error too; once the box is closed,
+    the program ends with 1."""
+    prog = Program(desk, desk.test_program("BadLayout.exe"))
     try:
+        want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
+                "TErrorForm publishes no field of that name")
+        box = message_box(desk, prog, "Badlayout")
+        # Not the window that failed: the box stands alone, with the OK button and the text.
+        if desk.geometry(box)[2] < 200:
+            raise TestFailure("the message box is only %d pixels wide" % desk.geometry(box)[2])
+        if not prog.running():
+            raise TestFailure("the program ended while its message box was up")
+        desk.key(box, "Return")
         code = prog.exit_code()
         if code != 1:
             raise TestFailure("exit code %d, expected 1%s" % (code, prog.output()))
-        want = ("Badlayout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: "
-                "TErrorForm publishes no field of that name")
         if want not in prog.printed().splitlines():
             raise TestFailure("no line %r%s" % (want, prog.output()))
+        return "shown, then ended with 1"
+    finally:
+        prog.stop()
+
+
+def test_tab_follows_tab_stops_changed_at_run_time(desk, bin_dir):
+    """Once Shuffle has taken First out of the tab stops and put Third after itself, Tab goes from
+    Shuffle to Third, then round to Second: the order of the moment, not the one the window was
+    made with."""
+    prog = Program(desk, desk.test_program("TabOrder.exe"), errors_apart=True)
+    try:
+        window = prog.window("Tab order")
+        wx, wy, _, _ = desk.geometry(window)
+        desk.click(wx + 310 + 45, wy + 10 + 15)  # Shuffle, which takes the focus
+        want = ["Shuffle", "Third", "Second"]
+        wait_for("Shuffle's click", lambda: prog.printed().split() == want[:1])
+        desk.key(window, "Tab", "Return")
+        wait_for("Third's click", lambda: len(prog.printed().split()) >= 2)
+        desk.key(window, "Tab", "Return")
+        wait_for("a third click", lambda: len(prog.printed().split()) >= 3)
+        if prog.printed().split() != want:
+            raise TestFailure("clicked %s, expected %s" % (prog.printed().split(), want))
+        return " -> ".join(want)
+    finally:
+        prog.stop()
+
+
+def test_programs_run_from_a_folder_named_with_spaces_and_cyrillic(desk, bin_dir):
+    """Unpacked anywhere, as from the release archive, the programs start and end as usual: here
+    from a folder whose path has spaces and Cyrillic letters."""
+    folder = os.path.join(desk.work_dir, "Мои игры", "press-me-toys win32")
+    os.makedirs(folder, exist_ok=True)
+    cases = [("Tumbrik.exe", "Form1", "Tumbrik", "Return"), ("Lorvane_1.exe", "MainForm", "Lorvane_1", "space")]
+    for exe, caption, title, key in cases:
+        shutil.copy(os.path.join(bin_dir, exe), folder)
+        prog, window = start(desk, os.path.join(folder, exe), caption)
+        try:
+            # The task bar's title comes from the program's file name, not from its folder.
+            owner = desk.prop(window, "WM_TRANSIENT_FOR").split()[-1]
+            if '"%s"' % title not in desk.prop(owner, "WM_NAME"):
+                raise TestFailure("%s's task-bar title is %s" % (exe, desk.prop(owner, "WM_NAME").strip()))
+            desk.key(window, key)
+            code = prog.exit_code()
+            if code != 0:
+                raise TestFailure("%s: exit code %d%s" % (exe, code, prog.output()))
+        finally:
+            prog.stop()
+    return "from " + folder[len(desk.work_dir) + 1:]
+
+
+def project_version():
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "CMakeLists.txt")) as f:
+        for line in f:
+            words = line.replace("(", " ").replace(")", " ").split()
+            if "VERSION" in words and words[0] == "project":
+                return words[words.index("VERSION") + 1]
+    raise TestFailure("no VERSION in the top CMakeLists.txt")
+
+
+def test_resources_as_windows_reads_them(desk, bin_dir):
+    """Each program's version information, icon and manifest, read through the system's own calls
+    (ResourceProbe): what Explorer shows in the file's properties, the icon at both sizes, and an
+    activation context made from the manifest with its density and code-page settings."""
+    version = project_version()
+    for name in ("Tumbrik", "Lorvane_1"):
+        prog = Program(desk, desk.test_program("ResourceProbe.exe"), errors_apart=True,
+                       args=[os.path.join(bin_dir, name + ".exe")])
+        try:
+            code = prog.exit_code()
+            seen = set(line.strip() for line in prog.printed().splitlines())
+            want = {
+                "version FileDescription " + name, "version FileVersion " + version, "version InternalName " + name,
+                "version OriginalFilename %s.exe" % name, "version ProductName " + name,
+                "version ProductVersion " + version, "icon 16 16", "icon 32 32",
+                "manifest dpiAware true/pm", "manifest dpiAwareness PerMonitorV2, PerMonitor",
+                "manifest activeCodePage UTF-8",
+            }
+            if code != 0 or want - seen:
+                raise TestFailure("%s.exe: missing %s; the probe printed %s, exit code %d%s"
+                                  % (name, sorted(want - seen), sorted(seen), code, prog.errors()[-500:]))
+        finally:
+            prog.stop()
+    return "version %s, icons 16 and 32, per-monitor density and UTF-8 from the manifest" % version
+
+
+def test_terminate_says_what_ended_the_program(desk, bin_dir):
+    """std::terminate with an exception in flight writes what ended the program, through the
+    handler the backend puts in place of libstdc++'s (which would name the exception's type, and
+    bring the demangler with it)."""
+    prog = Program(desk, desk.test_program("Terminate.exe"), errors_apart=True)
+    try:
+        want = "terminate called after throwing an exception\n  what():  thrown where nothing may catch it\n"
+        try:
+            wait_for("the terminate handler's lines", lambda: want in prog.errors().replace("\r\n", "\n"), timeout=30)
+        except TestFailure:
+            raise TestFailure("standard error has %r, expected %r" % (prog.errors()[-500:], want)) from None
+        # Then abort(), whose "Runtime error!" box a GUI program shows: not this test's business.
+        return "its lines written"
     finally:
         prog.stop()
 
@@ -638,6 +760,7 @@ def test_broken_layout_is_reported_and_ends_the_program(desk, bin_dir):
 TESTS = [
     test_tumbrik_window_and_taskbar,
     test_tumbrik_button_jumps_between_cells,
+    test_tumbrik_timer_ticks_every_half_second,
     test_tumbrik_click_then_enter,
     test_tumbrik_keys_close,
     test_lorvane_moves_in_fixed_sequence,
@@ -649,6 +772,11 @@ TESTS = [
     test_density_change_scales_the_window,
     test_exception_in_a_handler_is_shown_and_the_program_runs_on,
     test_broken_layout_is_reported_and_ends_the_program,
+    test_terminate_says_what_ended_the_program,
+    test_tab_follows_tab_stops_changed_at_run_time,
+    test_resources_as_windows_reads_them,
+    test_programs_run_from_a_folder_named_with_spaces_and_cyrillic,
+] + conformance_tests() + [
     # Last: Wine starts afresh after it (Desktop.restart_wine).
     test_lorvane_opens_wholly_in_view_on_a_small_desktop,
 ]
@@ -659,13 +787,16 @@ def main():
     parser.add_argument("bin_dir")
     parser.add_argument("work_dir", nargs="?")
     parser.add_argument("-k", dest="only", help="run only tests whose name contains this")
+    parser.add_argument("--wine32", help="scripts/wine32.sh: run under its 32-bit Wine")
+    parser.add_argument("--programs", help="the test programs' folder")
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin_dir)
     work_dir = os.path.abspath(args.work_dir or os.path.join(bin_dir, "..", "wine-e2e"))
     tests = [t for t in TESTS if not args.only or args.only in t.__name__]
 
     passed = failed = 0
-    with Desktop(work_dir) as desk:
+    programs = os.path.abspath(args.programs or os.path.join(bin_dir, "..", "tests", "e2e", "wine"))
+    with Desktop(work_dir, programs, wine32=args.wine32 and os.path.abspath(args.wine32)) as desk:
         print("wine prefix ready in %.1f s" % desk.prefix_seconds, flush=True)
         # The first program in a new prefix also starts Wine's own services and desktop, which
         # can take far longer than any later start on a busy machine: wait for that once here.
