@@ -16,6 +16,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "button.h"
@@ -155,7 +156,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   // --- From X: the window manager maximised the window, or restored it. ---
   void StateChanged() {
-    refusedSizes_ = 0;
+    refusedSizes_ = 0;  // maximised or restored: the size to keep is asked for afresh
     CheckSizeSoon();
   }
 
@@ -231,11 +232,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
     if (!sized) return;
     form_.NativeResized(width, height);
-    if (width == fixedWidth_ && height == fixedHeight_) {
-      refusedSizes_ = 0;
-    } else if (form_.BorderStyle != bsSizeable) {
-      CheckSizeSoon();
-    }
+    if ((width != fixedWidth_ || height != fixedHeight_) && form_.BorderStyle != bsSizeable) CheckSizeSoon();
   }
 
  private:
@@ -305,11 +302,20 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     const Maximised maximised = MaximisedState(fl_xid(this));
     const int width = maximised.horizontally ? w() : fixedWidth_;
     const int height = maximised.vertically ? h() : fixedHeight_;
-    // A window manager that insists on its size (a tiling one) is not fought with for ever.
-    if ((width == w() && height == h()) || refusedSizes_ >= kSizeRequests) return;
+    if (width == w() && height == h()) return;
+    // A window manager or program that insists on its size (a tiling window manager, say) is
+    // answered kSizeRequests times in a row, then left its way. A size overridden again within
+    // kInsisting of the last answer counts as the same insistence.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSizeRequest_ > kInsisting) refusedSizes_ = 0;
+    if (refusedSizes_ >= kSizeRequests) return;
     ++refusedSizes_;
-    size(width, height);  // heard as any resize: the layer learns the size
+    lastSizeRequest_ = now;
+    // The program's own change: answering is not the size holding, which would start the count
+    // again.
+    Program([&] { size(width, height); });
     ApplySizeRange();
+    form_.NativeResized(width, height);
   }
 
   // The layer positions the frame's top-left corner; FLTK positions the client area.
@@ -397,7 +403,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   ::Window paintedWindow_ = 0;  // the native window painted at least once
   int fixedWidth_, fixedHeight_;  // the client size a window that is not sizeable keeps
   static constexpr int kSizeRequests = 3;
-  int refusedSizes_ = 0;  // requests for the fixed size in a row that the window manager overrode
+  static constexpr std::chrono::seconds kInsisting{2};
+  int refusedSizes_ = 0;  // requests for the fixed size in a row that were overridden
+  std::chrono::steady_clock::time_point lastSizeRequest_;  // when the last was made
   PointerPlace pointer_;  // the last place the form heard of, in client coordinates
 };
 
