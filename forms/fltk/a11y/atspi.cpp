@@ -10,7 +10,9 @@
 // Paths: the application is /org/a11y/atspi/accessible/root, as the protocol fixes; a window or a
 // button is that prefix and its NodeId in hexadecimal. Every request is answered from the last
 // Tree the program showed.
+#include <poll.h>
 #include <systemd/sd-bus.h>
+#include <time.h>
 
 #include <cinttypes>
 #include <cstdint>
@@ -67,30 +69,185 @@ std::string PathOf(NodeId id) {
 
 class AtSpi final : public Bridge {
  public:
-  AtSpi(Host& host, sd_bus* bus, const Tree& tree) : host_(host), bus_(bus), tree_(tree) {}
-  ~AtSpi() override { sd_bus_flush_close_unref(bus_); }
-
-  // Publishes the tree and puts the application on the desktop.
-  bool Start();
-
-  int Socket() const override { return sd_bus_get_fd(bus_); }
-
-  bool Dispatch() override {
-    for (;;) {
-      const int r = sd_bus_process(bus_, nullptr);
-      if (r < 0) return false;
-      if (r == 0) break;
+  AtSpi(Host& host, const Tree& tree) : host_(host), tree_(tree) {}
+  // The program is ending: its windows are announced closed while it can still say so, and the
+  // registry takes the application off the desktop as the connection closes.
+  ~AtSpi() override {
+    if (session_) sd_bus_close_unref(session_);
+    if (bus_) {
+      if (embedded_ && sd_bus_is_open(bus_) > 0) Show(Hidden(tree_));
+      Drain();
+      sd_bus_close_unref(bus_);
     }
-    sd_bus_flush(bus_);
-    return sd_bus_is_open(bus_) > 0;
+  }
+
+  // Starts connecting: to the bus at address, or first to the session bus to ask it for one.
+  // Nothing is waited for; false when there is nothing to connect to.
+  bool Connect(const char* address) { return address ? Open(address) : AskSessionBus(); }
+
+  int Socket() const override {
+    sd_bus* bus = session_ ? session_ : bus_;
+    return bus ? sd_bus_get_fd(bus) : -1;
+  }
+  bool WantsToWrite() const override {
+    sd_bus* bus = session_ ? session_ : bus_;
+    return bus && (sd_bus_get_events(bus) & POLLOUT);
+  }
+
+  Progress Dispatch() override {
+    if (session_) {
+      if (ProcessSome(session_) == Progress::Closed) failed_ = true;
+      if (failed_ || addressHeard_) session_ = sd_bus_close_unref(session_);
+      if (failed_) return Progress::Closed;
+      if (!bus_) return Progress::Done;
+    }
+    const Progress p = ProcessSome(bus_);
+    return failed_ ? Progress::Closed : p;
   }
 
   void Show(const Tree& tree) override {
     if (tree == tree_) return;
     const Tree before = std::move(tree_);
     tree_ = tree;
+    // Until the registry has put the application on the desktop no reader knows of it.
+    if (!embedded_) return;
     for (const Event& e : Changes(before, tree_)) Send(e);
-    sd_bus_flush(bus_);
+  }
+
+ private:
+  // A reader that floods the program with requests does not keep its loop from the window's own
+  // events: this many messages are handled at a wake-up, then the program's events have their
+  // turn.
+  static constexpr int kMessagesPerWake = 32;
+  Progress ProcessSome(sd_bus* bus) {
+    for (int n = 0; n < kMessagesPerWake; ++n) {
+      const int r = sd_bus_process(bus, nullptr);
+      if (r < 0) return Progress::Closed;
+      if (r == 0) return sd_bus_is_open(bus) > 0 ? Progress::Done : Progress::Closed;
+    }
+    return Progress::More;
+  }
+
+  // Lets what is still queued for the bus go out as the program ends (the windows announced
+  // closed), for a moment at most: a bus that does not read holds no program's end up.
+  void Drain() {
+    constexpr std::uint64_t kLimitUsec = 200000;
+    const std::uint64_t start = Now();
+    std::uint64_t now = start;
+    while (sd_bus_is_ready(bus_) > 0 && (sd_bus_get_events(bus_) & POLLOUT) && (now = Now()) < start + kLimitUsec) {
+      if (sd_bus_wait(bus_, start + kLimitUsec - now) <= 0 || sd_bus_process(bus_, nullptr) < 0) break;
+    }
+  }
+  static std::uint64_t Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000;
+  }
+
+  // --- Start-up, one answer at a time: the session bus names the accessibility bus (when the
+  // root window did not), the registry lists its readers' listeners, then puts the application
+  // on the desktop, and the windows are announced. ---
+  bool AskSessionBus() {
+    if (sd_bus_open_user(&session_) < 0) return false;
+    // Only a running launcher is asked: a message that may not start one.
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_method_call(session_, &m, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                           "GetAddress");
+    if (r >= 0) r = sd_bus_message_set_auto_start(m, 0);
+    if (r >= 0) r = sd_bus_call_async(session_, nullptr, m, OnAddress, this, 0);
+    sd_bus_message_unref(m);
+    return r >= 0;
+  }
+  static int OnAddress(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    AtSpi& self = Self(userdata);
+    self.addressHeard_ = true;
+    const char* address = nullptr;
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "s", &address) < 0 ||
+        !address || !*address || !self.Open(address)) {
+      self.failed_ = true;
+    }
+    return 0;
+  }
+
+  bool Open(const char* address) {
+    if (sd_bus_new(&bus_) < 0) return false;
+    if (sd_bus_set_address(bus_, address) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0) {
+      bus_ = sd_bus_unref(bus_);
+      return false;
+    }
+    const std::pair<const char*, const sd_bus_vtable*> tables[] = {
+        {kAccessible, kAccessibleTable},
+        {kApplication, kApplicationTable},
+        {kComponent, kComponentTable},
+        {kAction, kActionTable},
+    };
+    for (const auto& [interface, table] : tables) {
+      if (sd_bus_add_fallback_vtable(bus_, nullptr, kPrefix, interface, table, Find, this) < 0) return false;
+    }
+    if (sd_bus_add_object_vtable(bus_, nullptr, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", kCacheTable,
+                                 this) < 0) {
+      return false;
+    }
+    return FollowListeners();
+  }
+
+  // Follows the registry's listeners; a registry that cannot list them gets every event. The
+  // signals are matched before the list is asked for, so that no listener falls between.
+  static constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
+  static constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+  bool FollowListeners() {
+    return sd_bus_match_signal_async(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "EventListenerRegistered",
+                                     OnListenerAdded, OnMatched, this) >= 0 &&
+           sd_bus_match_signal_async(bus_, nullptr, kRegistry, kRegistryPath, kRegistry,
+                                     "EventListenerDeregistered", OnListenerRemoved, OnMatched, this) >= 0 &&
+           sd_bus_call_method_async(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents",
+                                    OnRegisteredEvents, this, "") >= 0;
+  }
+  static int OnMatched(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    if (sd_bus_message_is_method_error(reply, nullptr)) Self(userdata).allListen_ = true;
+    return 0;
+  }
+  static int OnRegisteredEvents(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    AtSpi& self = Self(userdata);
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_enter_container(reply, 'a', "(ss)") < 0) {
+      self.allListen_ = true;
+    } else {
+      const char* reader = nullptr;
+      const char* event = nullptr;
+      while (sd_bus_message_read(reply, "(ss)", &reader, &event) > 0) self.listeners_.emplace_back(reader, event);
+    }
+    self.Embed();
+    return 0;
+  }
+
+  // The registry adds the application to the desktop, and answers with the desktop's own path.
+  // An answer has come, so the connection is up and has its name.
+  void Embed() {
+    const char* unique = nullptr;
+    if (sd_bus_is_ready(bus_) <= 0 || sd_bus_get_unique_name(bus_, &unique) < 0 ||
+        sd_bus_call_method_async(bus_, nullptr, kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed", OnEmbedded,
+                                 this, "(so)", unique, kRootPath) < 0) {
+      failed_ = true;
+      return;
+    }
+    unique_ = unique;
+  }
+  static int OnEmbedded(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    AtSpi& self = Self(userdata);
+    const char* name = nullptr;
+    const char* path = nullptr;
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "(so)", &name, &path) < 0) {
+      self.failed_ = true;  // the program goes on without a reader
+      return 0;
+    }
+    self.desktopName_ = name;
+    self.desktopPath_ = path;
+    self.embedded_ = true;
+    // Readers that were listening before the program came hear its windows appear.
+    const Tree shown = std::move(self.tree_);
+    self.tree_ = Hidden(shown);
+    self.Show(shown);
+    return 0;
   }
 
  private:
@@ -499,29 +656,6 @@ class AtSpi final : public Bridge {
     }
     return false;
   }
-  // Follows the registry's listeners; a registry that cannot list them gets every event.
-  void FollowListeners() {
-    constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
-    constexpr const char* kRegistry = "org.a11y.atspi.Registry";
-    if (sd_bus_match_signal(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "EventListenerRegistered",
-                            OnListenerAdded, this) < 0 ||
-        sd_bus_match_signal(bus_, nullptr, kRegistry, kRegistryPath, kRegistry, "EventListenerDeregistered",
-                            OnListenerRemoved, this) < 0) {
-      allListen_ = true;
-      return;
-    }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    allListen_ = sd_bus_call_method(bus_, kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents", &error, &reply,
-                                    "") < 0 ||
-                 sd_bus_message_enter_container(reply, 'a', "(ss)") < 0;
-    const char* reader = nullptr;
-    const char* event = nullptr;
-    while (!allListen_ && sd_bus_message_read(reply, "(ss)", &reader, &event) > 0) listeners_.emplace_back(reader, event);
-    sd_bus_message_unref(reply);
-    sd_bus_error_free(&error);
-  }
-
   // --- Events ---
   void Send(const Event& e) {
     if (!Listening(EventType(e))) return;
@@ -554,7 +688,11 @@ class AtSpi final : public Bridge {
   static const sd_bus_vtable kCacheTable[];
 
   Host& host_;
-  sd_bus* bus_;
+  sd_bus* session_ = nullptr;  // while asking the session bus for the accessibility bus
+  sd_bus* bus_ = nullptr;
+  bool addressHeard_ = false;
+  bool failed_ = false;    // refused, or the bus could not be reached: the module is dropped
+  bool embedded_ = false;  // the application is on the desktop
   Tree tree_;
   std::string unique_;  // the connection's name on the bus
   std::string desktopName_ = "org.a11y.atspi.Registry";
@@ -628,81 +766,12 @@ const sd_bus_vtable AtSpi::kCacheTable[] = {
     SD_BUS_VTABLE_END,
 };
 
-bool AtSpi::Start() {
-  const char* unique = nullptr;
-  if (sd_bus_get_unique_name(bus_, &unique) < 0) return false;
-  unique_ = unique;
-  const std::pair<const char*, const sd_bus_vtable*> tables[] = {
-      {kAccessible, kAccessibleTable},
-      {kApplication, kApplicationTable},
-      {kComponent, kComponentTable},
-      {kAction, kActionTable},
-  };
-  for (const auto& [interface, table] : tables) {
-    if (sd_bus_add_fallback_vtable(bus_, nullptr, kPrefix, interface, table, Find, this) < 0) return false;
-  }
-  if (sd_bus_add_object_vtable(bus_, nullptr, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", kCacheTable, this) < 0) {
-    return false;
-  }
-  FollowListeners();
-  // The registry adds the application to the desktop, and answers with the desktop's own path.
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  sd_bus_message* reply = nullptr;
-  int r = sd_bus_call_method(bus_, "org.a11y.atspi.Registry", kRootPath, "org.a11y.atspi.Socket", "Embed", &error,
-                             &reply, "(so)", unique_.c_str(), kRootPath);
-  if (r >= 0) {
-    const char* name = nullptr;
-    const char* path = nullptr;
-    if (sd_bus_message_read(reply, "(so)", &name, &path) >= 0) {
-      desktopName_ = name;
-      desktopPath_ = path;
-    }
-  }
-  sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  return r >= 0;
-}
-
-// The address of the accessibility bus the session bus knows of; empty when it knows none. The
-// bus's launcher is not started for it: only a running one is asked.
-std::string SessionAccessibilityBus() {
-  sd_bus* session = nullptr;
-  if (sd_bus_open_user(&session) < 0) return {};
-  std::string address;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  sd_bus_message* reply = nullptr;
-  int running = 0;
-  if (sd_bus_call_method(session, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "NameHasOwner", &error, &reply, "s", "org.a11y.Bus") >= 0) {
-    sd_bus_message_read(reply, "b", &running);
-  }
-  reply = sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  if (running && sd_bus_call_method(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", &error,
-                                    &reply, "") >= 0) {
-    const char* text = nullptr;
-    if (sd_bus_message_read(reply, "s", &text) >= 0 && text) address = text;
-  }
-  sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  sd_bus_flush_close_unref(session);
-  return address;
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) Bridge* forms_atspi_connect(Host& host, const char* address,
                                                                              const Tree& tree) {
-  const std::string where = address ? std::string(address) : SessionAccessibilityBus();
-  if (where.empty()) return nullptr;
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return nullptr;
-  if (sd_bus_set_address(bus, where.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return nullptr;
-  }
-  auto* bridge = new AtSpi(host, bus, tree);
-  if (!bridge->Start()) {
+  auto* bridge = new AtSpi(host, tree);
+  if (!bridge->Connect(address)) {
     delete bridge;
     return nullptr;
   }
