@@ -8,6 +8,7 @@ accessibility bus's launcher on it, as a desktop session does:
 """
 
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -226,6 +227,26 @@ def lorvane(screen, env, procs):
     check(ended(p, "Lorvane_1") == 0, "Lorvane_1 ends with 0 when its button is pressed through the bus")
 
 
+def node_paths(env, address):
+    """The windows' and buttons' paths on the bus are small numbers, not addresses in the program."""
+    desktop = bus_call(env, address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                       "org.a11y.atspi.Accessible.GetChildren").stdout
+    names = re.findall(r'string "(:[0-9.]+)"', desktop)
+    check(len(names) == 1, "one application on the desktop: %r" % desktop)
+    paths = []
+    pending = ["/org/a11y/atspi/accessible/root"]
+    while pending:
+        out = bus_call(env, address, names[0], pending.pop(), "org.a11y.atspi.Accessible.GetChildren").stdout
+        found = re.findall(r'object path "([^"]+)"', out)
+        paths += found
+        pending += found
+    check(len(paths) == 4, "Tumbrik's two windows and Form1's two buttons: %r" % paths)
+    for path in paths:
+        number = path.rpartition("/")[2]
+        check(path.startswith("/org/a11y/atspi/accessible/") and int(number, 16) < 0x100,
+              "a node's path is a small number: %s" % path)
+
+
 def unheard(env, address):
     """With a bus but no reader listening, a jumping Tumbrik sends no event: watched on the bus."""
     monitor = subprocess.Popen(["dbus-monitor", "--address", address, "type='signal',path_namespace="
@@ -239,6 +260,7 @@ def unheard(env, address):
             ["xwininfo", "-name", "Form1"], env=env, capture_output=True).returncode == 0)
         time.sleep(2)
         check(MODULE in mapped(p.pid), "the module is loaded with a bus")
+        node_paths(env, address)
         stop(procs)
         # The registry's own events (the desktop's children) do not count.
         registry = subprocess.run(
