@@ -176,6 +176,22 @@ TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
   EXPECT_EQ(program_->WaitExit(), 0);
 }
 
+// Below 96 dpi the layout keeps its pixels: the grid of cells, in the layout's pixels, stays
+// inside the window and off "Выход" (Start finds it where the layout puts it).
+TEST_F(Tumbrik, BelowNinetySixDpiTheLayoutIsNotShrunk) {
+  Start({.dpi = 72});
+  EXPECT_TRUE(Client().w == 300 && Client().h == 200) << ToString(Client());
+  std::set<int> cells;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::optional<Rect> at = JumpingButton();
+    for (int cell = 0; at && cell < 9; ++cell) {
+      if (TumbrikCell(cell) == *at) cells.insert(cell);
+    }
+    return cells.size() >= 3;
+  })) << "the button left the grid";
+  EXPECT_EQ(Look().InkBounds(kTumbrikExitArea, kFace), kExitButton);
+}
+
 // A program (or window manager) that keeps setting another size is answered three times in a row,
 // then left its way: the window does not fight for ever.
 TEST_F(Tumbrik, GivesUpTheFixedSizeToOneThatKeepsOverridingIt) {
