@@ -58,7 +58,10 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   // --- WindowPeer ---
-  void SetCaption(const std::string& utf8) override { copy_label(utf8.c_str()); }
+  void SetCaption(const std::string& utf8) override {
+    copy_label(utf8.c_str());
+    if (shown()) SetWindowNames(fl_xid(this), utf8, Application->Title());
+  }
   void SetPosition(Integer, Integer) override { Place(); }
   void SetClientSize(Integer width, Integer height) override {
     fixedWidth_ = width;
@@ -88,6 +91,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
     Place();
     show();
+    SetWindowNames(fl_xid(this), form_.Caption(), Application->Title());
     KeepPlaceAfterMap();
     XFlush(fl_display);  // the map request goes out now, not at the next wait for the server
     // While the window manager frames and maps the window (on a desktop, most of the time

@@ -131,6 +131,43 @@ TEST_P(StartedByAnotherName, NamesItselfAfterItsFile) {
   EXPECT_EQ(session.WmClass(*w), std::string(c.subject.title) + "/" + c.subject.title);
 }
 
+// A text property of the window as it is stored, with its type's name.
+std::pair<std::string, std::string> TextProperty(Display* display, ::Window w, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::pair<std::string, std::string> out;
+  if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 8) {
+    char* typeName = XGetAtomName(display, type);
+    out = {typeName, std::string(reinterpret_cast<const char*>(data), count)};
+    XFree(typeName);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// A program file renamed in capitals of another alphabet: every letter after the first is
+// lower-cased, and each name the window manager reads holds the title in that property's
+// encoding (Latin-1 for the old ones, '?' where it has no letter).
+TEST(RenamedFile, TitleLowerCasedInUnicodeAndTheIconNamesInTheirEncodings) {
+  TempDir dir;
+  const auto file = dir.Path() / "ЖУК.bin";
+  std::filesystem::copy_file(kTumbrik.path, file);
+  Session session;
+  Program program({{file.string()}, {"DISPLAY=" + session.DisplayName()}, dir.Path() / "output", {}});
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w) << "ended with " << program.WaitExit(0ms).value_or(-1);
+  EXPECT_EQ(session.WmClass(*w), "Жук/Жук");
+  using Text = std::pair<std::string, std::string>;
+  EXPECT_EQ(TextProperty(session.X(), *w, "_NET_WM_ICON_NAME"), Text("UTF8_STRING", "Жук"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "WM_ICON_NAME"), Text("STRING", "???"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "_NET_WM_NAME"), Text("UTF8_STRING", "Form1"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "WM_NAME"), Text("STRING", "Form1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StartedByAnotherName,
                          ::testing::Values(OtherName{"TumbrikNewlineAndColour", kTumbrik, "/x/Tum\nbrik\x1b[31m"},
                                            OtherName{"TumbrikTerminalTitle", kTumbrik, "\x1b]0;pwned\x07"},
