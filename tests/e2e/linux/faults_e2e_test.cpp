@@ -249,6 +249,47 @@ TEST_P(WithoutFonts, SaysWhatIsMissingInOneLineAndExitsWithOne) {
   EXPECT_THAT(lines[0], HasSubstr("FONTCONFIG_FILE"));
 }
 
+// Only a symbol font (dingbats) installed: the program runs, its captions blank, and says why.
+TEST_P(WithoutFonts, OfCyrillicLettersSaysSoAndRunsOn) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "fonts");
+  std::filesystem::create_symlink("/usr/share/fonts/opentype/urw-base35/D050000L.otf",
+                                  dir.Path() / "fonts" / "D050000L.otf");
+  const auto config = dir.Path() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir.Path() / "fonts").string()
+                        << "</dir><cachedir>" << (dir.Path() / "cache").string() << "</cachedir></fontconfig>\n";
+  const auto log = dir.Path() / "output";
+  Session session({.windowManager = false});
+  Program program({{s.path}, {"DISPLAY=" + session.DisplayName(), "FONTCONFIG_FILE=" + config.string()}, log, {}});
+  ASSERT_TRUE(session.WaitForWindow(s.window)) << ReadFile(log);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(log).empty(); })) << "nothing said";
+  std::this_thread::sleep_for(300ms);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": no installed font has Cyrillic letters"));
+  EXPECT_THAT(lines[0], HasSubstr("install"));
+  EXPECT_TRUE(program.Running());
+}
+
+// With no file descriptor left to open a font with, the line says so rather than blaming fonts.
+TEST_P(WithoutFonts, ForWantOfFileDescriptorsSaysSo) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session({.windowManager = false});
+  Program program({{"/bin/bash", "-c", "ulimit -n 4 && exec \"$0\"", s.path}, {"DISPLAY=" + session.DisplayName()},
+                   log, {}});
+  EXPECT_EQ(program.WaitExit(), 1);
+  std::vector<std::string> ours;
+  for (const std::string& line : Lines(ReadFile(log))) {
+    if (line.starts_with(std::string(s.title) + ":")) ours.push_back(line);  // fontconfig adds its own
+  }
+  ASSERT_EQ(ours.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(ours[0], HasSubstr("may open no more files"));
+  EXPECT_THAT(ours[0], HasSubstr("ulimit -n, is 4"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, WithoutFonts, ::testing::Values(kTumbrik, kLorvane),
                          [](const auto& p) { return std::string(p.param.name); });
 
