@@ -8,12 +8,17 @@
 // and reports the drag itself (Desktop::Button::handle, button.cpp). A LeaveNotify (raw, since
 // FLTK may hold its FL_LEAVE back) forgets the last place.
 
-// The window's native record (Fl_X) is needed to drop a back buffer the server refused.
+// The window's native record (Fl_X, FLTK's private one) tells a first paint and holds the back
+// buffer, which is dropped when the server refused it; library_internals_tests checks what this
+// leans on against the FLTK built with.
 #define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+
+static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION == 8,
+              "written against FLTK 1.3.8's Fl_X: check it with library_internals_tests");
 
 #include <algorithm>
 #include <chrono>
