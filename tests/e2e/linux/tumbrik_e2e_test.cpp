@@ -192,6 +192,22 @@ TEST_F(Tumbrik, BelowNinetySixDpiTheLayoutIsNotShrunk) {
   EXPECT_EQ(Look().InkBounds(kTumbrikExitArea, kFace), kExitButton);
 }
 
+// At 500 dpi on a 1024 x 768 screen the window is larger than the screen: its title bar and the
+// grid's corner (the client area's top-left) show, not its right edge.
+TEST(TumbrikLargerThanTheScreen, ShowsItsTitleBarAndTheGridsCorner) {
+  Session session({.dpi = 500});
+  Program program(TUMBRIK, session.DisplayName());
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitUntil([&] { return session.FrameExtents(*w).has_value(); }));
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect outer = session.OuterRect(*w);
+    return outer.x == 0 && outer.y == 0;
+  })) << "framed at " << ToString(session.OuterRect(*w));
+  EXPECT_GT(session.ClientRect(*w).w, 1024) << "scaled for 500 dpi";
+  EXPECT_TRUE(program.Running());
+}
+
 // A program (or window manager) that keeps setting another size is answered three times in a row,
 // then left its way: the window does not fight for ever.
 TEST_F(Tumbrik, GivesUpTheFixedSizeToOneThatKeepsOverridingIt) {
