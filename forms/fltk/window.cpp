@@ -96,6 +96,11 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
     Place();
     show();
+    // FLTK asks for every decoration as it creates the window; the form's own hints go out in
+    // the same batch as the map request, so that the window manager frames the window for them
+    // (icewm framed it for the full set first, then changed the frame: the window landed off
+    // its place).
+    ApplyWindowManagerHints();
     SetWindowNames(fl_xid(this), form_.Caption(), Application->Title());
     KeepPlaceAfterMap();
     XFlush(fl_display);  // the map request goes out now, not at the next wait for the server

@@ -95,18 +95,23 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
   for (::Window w : session_->WindowsTitled("Светофор")) EXPECT_FALSE(session_->Viewable(w));
 }
 
-TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
-  Start();
+// What dragging the frame would ask for: granted (with no window manager every request is), the
+// window takes its size back. (Under openbox, which gives such a size back to each answer, the
+// window gives up after three: GivesUpTheFixedSize... and TumbrikUnder below.)
+TEST_F(Tumbrik, FrameKeepsItsSize) {
+  Start({.windowManager = false});
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
-  // What dragging the frame would ask for: the window manager may grant it, the window takes
-  // its size back.
   for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 150}, std::pair{301, 201}}) {
     session_->RequestClientSize(window_, w, h);
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
         << "asked for " << w << " x " << h << ", stays at " << ToString(Client());
   }
+}
 
+TEST_F(Tumbrik, TheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
   session_->Maximise(window_, true);
   // Maximised: far larger, and moved to fill the screen (1024 x 768), frame and all.
   ASSERT_TRUE(WaitUntil([&] {
@@ -148,6 +153,11 @@ class TumbrikUnder : public Tumbrik, public ::testing::WithParamInterface<Window
 TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
   Start({.windowManagerName = GetParam().name});
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; })) << ToString(Client());
+  // The frame's corner where the layout puts it, by the frame the window manager finally drew.
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect outer = session_->OuterRect(window_);
+    return outer.x == 155 && outer.y == 107;
+  })) << "framed at " << ToString(session_->OuterRect(window_));
   for (int round = 0; round < 2; ++round) {
     session_->Maximise(window_, true);
     EXPECT_TRUE(WaitUntil([&] {
