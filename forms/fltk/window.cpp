@@ -71,7 +71,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void SetClientSize(Integer width, Integer height) override {
     fixedWidth_ = width;
     fixedHeight_ = height;
-    Program([&] { size(width, height); });
+    AsOwnChange([&] { size(width, height); });
     ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
   }
   void SetVisible(bool v) override {
@@ -250,8 +250,10 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
  private:
+  // Moves or sizes the window as the program's own change: resize() then reports nothing back to
+  // the layer, which asked for it or is told by the caller.
   template <class F>
-  void Program(F change) {
+  void AsOwnChange(F change) {
     programmatic_ = true;
     change();
     programmatic_ = false;
@@ -281,7 +283,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     const bool sized = width != form_.ClientWidth() || height != form_.ClientHeight();
     if (moved) form_.NativeMoved(outer.Left, outer.Top);
     if (sized) {
-      Program([&] { size(width, height); });
+      AsOwnChange([&] { size(width, height); });
       ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
       form_.NativeResized(width, height);
     }
@@ -327,7 +329,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     lastSizeRequest_ = now;
     // The program's own change: answering is not the size holding, which would start the count
     // again.
-    Program([&] { size(width, height); });
+    AsOwnChange([&] { size(width, height); });
     ApplySizeRange();
     form_.NativeResized(width, height);
   }
@@ -335,7 +337,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   // The layer positions the frame's top-left corner; FLTK positions the client area.
   void Place() {
     const FrameExtents f = Frame();
-    Program([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
+    AsOwnChange([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
   }
 
   void ApplySizeRange() {
