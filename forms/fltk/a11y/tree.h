@@ -5,8 +5,9 @@
 // loaded only when an accessibility bus is found (session.cpp), so that a program run without
 // assistive technology maps nothing of it. The two sides share no code: the backend describes
 // the program as a Tree each time the loop is about to sleep, and the module compares it with the
-// last one to announce what changed; a screen reader's requests that change the program (pressing a button, moving the focus) come back
-// through Host, on the loop, never from inside the module's own dispatch.
+// last one to announce what changed; a screen reader's requests that change the program
+// (pressing a button, moving the focus) come back through Host, on the loop, never from inside
+// the module's own dispatch.
 //
 // Plain structures only cross the seam; both sides are built from these sources by one compiler.
 #pragma once
