@@ -21,7 +21,6 @@ static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION
               "written against FLTK 1.3.8's Fl_X: check it with library_internals_tests");
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "button.h"
@@ -30,6 +29,7 @@ static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
+#include "fixed_size.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
@@ -43,8 +43,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       : Fl_Double_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
         desk_(desk),
         form_(form),
-        fixedWidth_(form.ClientWidth()),
-        fixedHeight_(form.ClientHeight()) {
+        fixedSize_({form.ClientWidth(), form.ClientHeight()}) {
     end();  // buttons are added one by one as the core creates them
     box(FL_FLAT_BOX);
     color(ToFl(desk.ResolveColor(form.Color)));
@@ -69,8 +68,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
   void SetPosition(Integer, Integer) override { Place(); }
   void SetClientSize(Integer width, Integer height) override {
-    fixedWidth_ = width;
-    fixedHeight_ = height;
+    fixedSize_.Keep({width, height});
     AsOwnChange([&] { size(width, height); });
     ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
   }
@@ -170,7 +168,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   // --- From X: the window manager maximised the window, or restored it. ---
   void StateChanged() {
-    refusedSizes_ = 0;  // maximised or restored: the size to keep is asked for afresh
+    fixedSize_.Restart();
     CheckSizeSoon();
   }
 
@@ -246,7 +244,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
     if (!sized) return;
     form_.NativeResized(width, height);
-    if ((width != fixedWidth_ || height != fixedHeight_) && form_.BorderStyle != bsSizeable) CheckSizeSoon();
+    if (!(fixedSize_.Kept() == ClientSize{width, height}) && form_.BorderStyle != bsSizeable) CheckSizeSoon();
   }
 
  private:
@@ -303,11 +301,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
   }
 
-  // A window that is not sizeable keeps its size in each direction the window manager has not
-  // maximised it in. Some window managers give it another size all the same: at a program's
-  // request, or as the size a restore gives back (the screen's, when they kept the maximised
-  // size as the one to restore). The size is checked a moment after the last change, once the
-  // window manager has also said whether the window is maximised, since the two come apart.
+  // A window that is not sizeable keeps its size (fixed_size.h). The size is checked a moment
+  // after the last change, once the window manager has also said whether the window is
+  // maximised, since the two come apart.
   void CheckSizeSoon() {
     Fl::remove_timeout(&OnSizeCheck, this);
     Fl::add_timeout(0.2, &OnSizeCheck, this);
@@ -316,22 +312,12 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void KeepFixedSize() {
     if (!shown() || form_.BorderStyle == bsSizeable) return;
     const Maximised maximised = MaximisedState(fl_xid(this));
-    const int width = maximised.horizontally ? w() : fixedWidth_;
-    const int height = maximised.vertically ? h() : fixedHeight_;
-    if (width == w() && height == h()) return;
-    // A window manager or program that insists on its size (a tiling window manager, say) is
-    // answered kSizeRequests times in a row, then left its way. A size overridden again within
-    // kInsisting of the last answer counts as the same insistence.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastSizeRequest_ > kInsisting) refusedSizes_ = 0;
-    if (refusedSizes_ >= kSizeRequests) return;
-    ++refusedSizes_;
-    lastSizeRequest_ = now;
-    // The program's own change: answering is not the size holding, which would start the count
-    // again.
-    AsOwnChange([&] { size(width, height); });
+    const std::optional<ClientSize> wanted =
+        fixedSize_.Answer({w(), h()}, maximised.horizontally, maximised.vertically, FixedSize::Clock::now());
+    if (!wanted) return;
+    AsOwnChange([&] { size(wanted->width, wanted->height); });
     ApplySizeRange();
-    form_.NativeResized(width, height);
+    form_.NativeResized(wanted->width, wanted->height);
   }
 
   // The layer positions the frame's top-left corner; FLTK positions the client area.
@@ -417,11 +403,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
   ::Window paintedWindow_ = 0;  // the native window painted at least once
-  int fixedWidth_, fixedHeight_;  // the client size a window that is not sizeable keeps
-  static constexpr int kSizeRequests = 3;
-  static constexpr std::chrono::seconds kInsisting{2};
-  int refusedSizes_ = 0;  // requests for the fixed size in a row that were overridden
-  std::chrono::steady_clock::time_point lastSizeRequest_;  // when the last was made
+  FixedSize fixedSize_;  // the client size a window that is not sizeable keeps
   PointerPlace pointer_;  // the last place the form heard of, in client coordinates
 };
 
