@@ -5,39 +5,17 @@
 #include <cstring>
 #include <utility>
 
+#include "nodes.h"
+
 namespace forms::fltk::a11y {
 
 namespace {
 
-constexpr const char* kPrefix = "/org/a11y/atspi/accessible";
 constexpr const char* kNullPath = "/org/a11y/atspi/null";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kApplication = "org.a11y.atspi.Application";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kAction = "org.a11y.atspi.Action";
-
-// The protocol's numbers (AtspiRole, AtspiStateType, AtspiCoordType).
-enum : std::uint32_t { kRoleFrame = 23, kRolePushButton = 43, kRoleApplication = 75 };
-enum : int {
-  kStateActive = 1,
-  kStateEnabled = 8,
-  kStateFocusable = 11,
-  kStateFocused = 12,
-  kStateSensitive = 24,
-  kStateShowing = 25,
-  kStateVisible = 30,
-  kStateIsDefault = 39,
-};
-enum : std::uint32_t { kCoordsScreen = 0, kCoordsWindow = 1, kCoordsParent = 2 };
-
-
-// A path resolved against the tree.
-struct Ref {
-  enum class Kind { None, Application, Window, Button } kind = Kind::None;
-  const WindowNode* window = nullptr;  // the window, or the button's window
-  const ButtonNode* button = nullptr;
-  int index = 0;  // among its parent's children
-};
 
 // Answers the request with what fill appends to the reply.
 template <class Fill>
@@ -56,37 +34,9 @@ int AppendEmpty(sd_bus_message* reply, const char* contents) {
   return r < 0 ? r : sd_bus_message_close_container(reply);
 }
 
-// --- The tree ---
-Ref Resolve(const Objects& self, const char* path) {
-  Ref ref;
-  if (std::strcmp(path, kRootPath) == 0) {
-    ref.kind = Ref::Kind::Application;
-    return ref;
-  }
-  const std::size_t n = std::strlen(kPrefix);
-  if (std::strncmp(path, kPrefix, n) != 0 || path[n] != '/') return ref;
-  char* end = nullptr;
-  const NodeId id = std::strtoumax(path + n + 1, &end, 16);
-  if (!end || *end || id == 0) return ref;
-  for (std::size_t w = 0; w < self.tree.windows.size(); ++w) {
-    const WindowNode& window = self.tree.windows[w];
-    if (window.id == id) {
-      ref = {Ref::Kind::Window, &window, nullptr, static_cast<int>(w)};
-      return ref;
-    }
-    for (std::size_t b = 0; b < window.buttons.size(); ++b) {
-      if (window.buttons[b].id == id) {
-        ref = {Ref::Kind::Button, &window, &window.buttons[b], static_cast<int>(b)};
-        return ref;
-      }
-    }
-  }
-  return ref;
-}
-
-static Objects& Self(void* userdata) { return *static_cast<Objects*>(userdata); }
+Objects& Self(void* userdata) { return *static_cast<Objects*>(userdata); }
 Ref Node(sd_bus_message* m, void* userdata) {
-  return Resolve(Self(userdata), sd_bus_message_get_path(m));
+  return Resolve(Self(userdata).tree, sd_bus_message_get_path(m));
 }
 
 // Which interfaces a node has: the application, windows and buttons each their own.
@@ -101,7 +51,7 @@ bool Has(const Ref& ref, const char* interface) {
 
 int Find(sd_bus*, const char* path, const char* interface, void* userdata, void** found,
                 sd_bus_error*) {
-  if (!Has(Resolve(Self(userdata), path), interface)) return 0;
+  if (!Has(Resolve(Self(userdata).tree, path), interface)) return 0;
   *found = userdata;
   return 1;
 }
@@ -124,89 +74,28 @@ int AppendParent(const Objects& self, sd_bus_message* m, const Ref& ref) {
   return sd_bus_message_append(m, "(so)", self.unique.c_str(), kNullPath);
 }
 
-int ChildCount(const Objects& self, const Ref& ref) {
-  switch (ref.kind) {
-    case Ref::Kind::Application: return static_cast<int>(self.tree.windows.size());
-    case Ref::Kind::Window: return static_cast<int>(ref.window->buttons.size());
-    default: return 0;
-  }
-}
-NodeId ChildAt(const Objects& self, const Ref& ref, int i) {
-  if (i < 0 || i >= ChildCount(self, ref)) return 0;
-  return ref.kind == Ref::Kind::Application ? self.tree.windows[i].id : ref.window->buttons[i].id;
-}
-
-std::string NameOf(const Ref& ref, const Tree& tree) {
-  switch (ref.kind) {
-    case Ref::Kind::Application: return tree.application;
-    case Ref::Kind::Window: return ref.window->name;
-    case Ref::Kind::Button: return ref.button->name;
-    case Ref::Kind::None: break;
-  }
-  return {};
-}
-
-std::uint64_t StatesOf(const Ref& ref) {
-  std::uint64_t s = 0;
-  auto set = [&s](int bit, bool on) {
-    if (on) s |= std::uint64_t{1} << bit;
-  };
-  if (ref.kind == Ref::Kind::Window) {
-    const WindowNode& w = *ref.window;
-    set(kStateEnabled, true);
-    set(kStateSensitive, true);
-    set(kStateVisible, w.showing);
-    set(kStateShowing, w.showing);
-    set(kStateActive, w.active);
-  } else if (ref.kind == Ref::Kind::Button) {
-    const ButtonNode& b = *ref.button;
-    set(kStateVisible, b.visible);
-    set(kStateShowing, b.showing);
-    set(kStateEnabled, b.enabled);
-    set(kStateSensitive, b.enabled);
-    set(kStateFocusable, b.focusable);
-    set(kStateFocused, b.focused);
-    set(kStateIsDefault, b.isDefault);
-  }
-  return s;
-}
-
-// The extents in the coordinates asked for: the screen's, the window's client area's or the
-// parent's.
-Box ExtentsIn(const Ref& ref, std::uint32_t coords) {
-  Box box = ref.kind == Ref::Kind::Button ? ref.button->extents : ref.window->extents;
-  if (coords == kCoordsWindow) {
-    box.x -= ref.window->client.x;
-    box.y -= ref.window->client.y;
-  } else if (coords == kCoordsParent && ref.kind == Ref::Kind::Button) {
-    box.x -= ref.window->extents.x;
-    box.y -= ref.window->extents.y;
-  }
-  return box;
-}
-
 // --- org.a11y.atspi.Accessible ---
 int GetName(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata,
                    sd_bus_error*) {
-  return sd_bus_message_append(reply, "s", NameOf(Resolve(Self(userdata), path), Self(userdata).tree).c_str());
+  return sd_bus_message_append(reply, "s", NameOf(Resolve(Self(userdata).tree, path), Self(userdata).tree).c_str());
 }
 int GetEmpty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
   return sd_bus_message_append(reply, "s", "");
 }
 int GetParent(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata,
                      sd_bus_error*) {
-  return AppendParent(Self(userdata), reply, Resolve(Self(userdata), path));
+  return AppendParent(Self(userdata), reply, Resolve(Self(userdata).tree, path));
 }
 int GetChildCount(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
                          void* userdata, sd_bus_error*) {
-  return sd_bus_message_append(reply, "i", ChildCount(Self(userdata), Resolve(Self(userdata), path)));
+  return sd_bus_message_append(reply, "i", ChildCount(Self(userdata).tree, Resolve(Self(userdata).tree, path)));
 }
 
 int GetChildAtIndex(sd_bus_message* m, void* userdata, sd_bus_error*) {
   int i = 0;
   if (const int r = sd_bus_message_read(m, "i", &i); r < 0) return r;
   Objects& self = Self(userdata);
-  const NodeId child = ChildAt(self, Node(m, userdata), i);
+  const NodeId child = ChildAt(self.tree, Node(m, userdata), i);
   return Reply(m, [&](sd_bus_message* reply) { return AppendRefOrNull(self, reply, child); });
 }
 
@@ -215,7 +104,7 @@ int GetChildren(sd_bus_message* m, void* userdata, sd_bus_error*) {
   const Ref ref = Node(m, userdata);
   return Reply(m, [&](sd_bus_message* reply) {
     int r = sd_bus_message_open_container(reply, 'a', "(so)");
-    for (int i = 0; r >= 0 && i < ChildCount(self, ref); ++i) r = AppendRef(self, reply, ChildAt(self, ref, i));
+    for (int i = 0; r >= 0 && i < ChildCount(self.tree, ref); ++i) r = AppendRef(self, reply, ChildAt(self.tree, ref, i));
     return r < 0 ? r : sd_bus_message_close_container(reply);
   });
 }
@@ -229,20 +118,6 @@ int GetRelationSet(sd_bus_message* m, void*, sd_bus_error*) {
   return Reply(m, [](sd_bus_message* reply) { return AppendEmpty(reply, "(ua(so))"); });
 }
 
-std::uint32_t RoleOf(const Ref& ref) {
-  switch (ref.kind) {
-    case Ref::Kind::Application: return kRoleApplication;
-    case Ref::Kind::Window: return kRoleFrame;
-    default: return kRolePushButton;
-  }
-}
-const char* RoleNameOf(const Ref& ref) {
-  switch (ref.kind) {
-    case Ref::Kind::Application: return "application";
-    case Ref::Kind::Window: return "frame";
-    default: return "push button";
-  }
-}
 int GetRole(sd_bus_message* m, void* userdata, sd_bus_error*) {
   return sd_bus_reply_method_return(m, "u", RoleOf(Node(m, userdata)));
 }
@@ -313,9 +188,6 @@ int GetPosition(sd_bus_message* m, void* userdata, sd_bus_error*) {
 int GetSize(sd_bus_message* m, void* userdata, sd_bus_error*) {
   const Box b = ExtentsIn(Node(m, userdata), kCoordsScreen);
   return sd_bus_reply_method_return(m, "ii", b.width, b.height);
-}
-bool Inside(const Box& b, int x, int y) {
-  return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
 }
 int Contains(sd_bus_message* m, void* userdata, sd_bus_error*) {
   int x = 0, y = 0;

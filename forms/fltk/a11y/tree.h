@@ -1,7 +1,7 @@
 // What a screen reader is shown of a program on the Linux desktop, and the seam between the
 // desktop backend and its accessibility module.
 //
-// The module (atspi.cpp, objects.cpp, events.cpp and changes.cpp, built as a shared library) is
+// The module (atspi.cpp, objects.cpp, nodes.cpp, events.cpp and changes.cpp, a shared library) is
 // loaded only when an accessibility bus is found (session.cpp), so that a program run without
 // assistive technology maps nothing of it. The two sides share no code: the backend describes
 // the program as a Tree each time the loop is about to sleep, and the module compares it with the
