@@ -1,9 +1,11 @@
 #include "application.h"
 
-#include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "layout.h"
+#include "lower_case.h"
+#include "utf8.h"
 
 namespace forms {
 
@@ -26,10 +28,27 @@ void WriteError(const std::string& title, const std::string& message) {
 std::string TitleFromProgramPath(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::string title(path.substr(0, path.find('.')));
-  for (std::size_t i = 1; i < title.size(); ++i) {
-    // ASCII letters only: bytes of multi-byte UTF-8 characters are left alone.
-    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+  const std::string_view name = path.substr(0, path.find('.'));
+  // Every letter after the first lower-cased, whatever its alphabet; a byte that starts no UTF-8
+  // character, and a character with no small letter, is kept as it is.
+  std::string title;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::optional<Decoded> d = DecodeUtf8(name.substr(i));
+    const std::size_t length = d ? d->length : 1;
+    const char32_t c = d && i > 0 ? LowerCase(d->c) : 0;
+    if (!d || i == 0 || c == d->c) {
+      title.append(name.substr(i, length));
+    } else if (c < 0x80) {  // the small letters of the mapped capitals are all below U+10000
+      title += static_cast<char>(c);
+    } else if (c < 0x800) {
+      title += static_cast<char>(0xC0 | (c >> 6));
+      title += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      title += static_cast<char>(0xE0 | (c >> 12));
+      title += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      title += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += length;
   }
   return title;
 }

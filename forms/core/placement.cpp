@@ -6,9 +6,9 @@ namespace forms {
 namespace {
 
 // The start of a span of `length` on [lo, lo + room) moved by the least distance that puts it
-// inside; a span longer than the room starts at lo, or ends at lo + room with endAligned.
-Integer FitSpan(Integer start, Integer length, Integer lo, Integer room, bool endAligned) {
-  if (length > room) return endAligned ? lo + room - length : lo;
+// inside; a span longer than the room starts at lo.
+Integer FitSpan(Integer start, Integer length, Integer lo, Integer room) {
+  if (length > room) return lo;
   return std::clamp(start, lo, lo + room - length);
 }
 
@@ -22,8 +22,8 @@ TRect PlaceOnWorkArea(const TRect& window, bool resizable, const FrameExtents&, 
     placed.Width = std::min(window.Width, area.Width);
     placed.Height = std::min(window.Height, area.Height);
   }
-  placed.Left = FitSpan(window.Left, placed.Width, area.Left, area.Width, /*endAligned=*/true);
-  placed.Top = FitSpan(window.Top, placed.Height, area.Top, area.Height, /*endAligned=*/false);
+  placed.Left = FitSpan(window.Left, placed.Width, area.Left, area.Width);
+  placed.Top = FitSpan(window.Top, placed.Height, area.Top, area.Height);
   return placed;
 }
 

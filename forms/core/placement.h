@@ -3,7 +3,7 @@
 //
 // A window that fits keeps its layout's place. One that does not is moved, and where it is too
 // large it is sized to the area when the user may resize it, or else placed so that its title
-// bar and border icons show. The title bar is what the user needs to move a window: every rule
+// bar and its client area's top-left corner show (where a fixed window's content starts). The title bar is what the user needs to move a window: every rule
 // here keeps it where a pointer or a finger can take it.
 #pragma once
 
@@ -20,7 +20,8 @@ inline constexpr Integer kTitleBarGrip = 48;
 // - The whole window fits: `window` unchanged.
 // - It fits once moved: moved by the least distance that puts it wholly inside.
 // - Too wide or too high and resizable: sized to the area on that side.
-// - Too wide and fixed: its right edge on the area's right, so the border icons show.
+// - Too wide and fixed: its left edge on the area's left, so the start of the title bar and of
+//   the client area show (the border icons are off the area; the keyboard still closes it).
 // - Too high and fixed: its top on the area's top, so the title bar shows.
 TRect PlaceOnWorkArea(const TRect& window, bool resizable, const FrameExtents& frame, const TRect& area);
 

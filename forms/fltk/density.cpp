@@ -3,6 +3,7 @@
 #include <FL/x.H>
 #include <X11/Xresource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,7 +22,7 @@ Integer DesktopPixelsPerInch() {
     if (parsed >= 24 && parsed <= 960) dpi = static_cast<Integer>(std::lround(parsed));
   }
   XrmDestroyDatabase(db);
-  return dpi;
+  return std::max<Integer>(dpi, 96);
 }
 
 }  // namespace forms::fltk

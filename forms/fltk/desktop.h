@@ -2,11 +2,13 @@
 // every timer an FLTK timeout. The core keeps the state; this backend only mirrors it and reports
 // back what the desktop does.
 //
-// Its files, one job each: desktop.cpp (the backend itself, the loop and the message box),
-// process.cpp (the display, signals and the lost connection), window.cpp (a form's native window
-// and what the user does in it), button.cpp (a button's peer, drawn by classic_button.cpp),
-// timer.cpp, work_area.cpp (where windows may stand on the screen), and the small helpers
-// input.cpp, font.cpp, colours.cpp, density.cpp and icon.cpp.
+// Its files, one job each: desktop.cpp (the backend itself and its loop), main.cpp (the process's
+// entry point), process.cpp (the display, signals, the X server's errors and the lost
+// connection), window.cpp (a form's native window and what the user does in it),
+// window_manager.cpp (what the window manager is asked and told: frame, hints, names, state),
+// work_area.cpp (where windows may stand on the screen), button.cpp (a button's peer, drawn by
+// classic_button.cpp), timer.cpp, error_box.cpp (the message box), the small helpers input.cpp,
+// font.cpp, colours.cpp, density.cpp and icon.cpp, and a11y/ (screen readers: session.h).
 #pragma once
 
 #include <string>

@@ -24,6 +24,12 @@
 // the keyboard rules need.
 XIM XOpenIM(Display*, XrmDatabase, char*, char*) { return nullptr; }
 
+// This and kAtomsAskedAtStart below lean on what FLTK does as it opens the display, as of the
+// version they were written against; library_internals_tests checks both against the libraries
+// built with (their gains: docs/performance.md, "Library internals").
+static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION == 8,
+              "written against FLTK 1.3.8: check XOpenIM and kAtomsAskedAtStart with library_internals_tests");
+
 namespace {
 void IgnoreWarning(const char*, ...) {}
 }  // namespace

@@ -8,12 +8,17 @@
 // and reports the drag itself (Desktop::Button::handle, button.cpp). A LeaveNotify (raw, since
 // FLTK may hold its FL_LEAVE back) forgets the last place.
 
-// The window's native record (Fl_X) is needed to drop a back buffer the server refused.
+// The window's native record (Fl_X, FLTK's private one) tells a first paint and holds the back
+// buffer, which is dropped when the server refused it; library_internals_tests checks what this
+// leans on against the FLTK built with.
 #define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+
+static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION == 8,
+              "written against FLTK 1.3.8's Fl_X: check it with library_internals_tests");
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +29,7 @@
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
+#include "fixed_size.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
@@ -37,8 +43,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       : Fl_Double_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
         desk_(desk),
         form_(form),
-        fixedWidth_(form.ClientWidth()),
-        fixedHeight_(form.ClientHeight()) {
+        fixedSize_({form.ClientWidth(), form.ClientHeight()}) {
     end();  // buttons are added one by one as the core creates them
     box(FL_FLAT_BOX);
     color(ToFl(desk.ResolveColor(form.Color)));
@@ -57,12 +62,14 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   // --- WindowPeer ---
-  void SetCaption(const std::string& utf8) override { copy_label(utf8.c_str()); }
+  void SetCaption(const std::string& utf8) override {
+    copy_label(utf8.c_str());
+    if (shown()) SetWindowNames(fl_xid(this), utf8, Application->Title());
+  }
   void SetPosition(Integer, Integer) override { Place(); }
   void SetClientSize(Integer width, Integer height) override {
-    fixedWidth_ = width;
-    fixedHeight_ = height;
-    Program([&] { size(width, height); });
+    fixedSize_.Keep({width, height});
+    AsOwnChange([&] { size(width, height); });
     ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
   }
   void SetVisible(bool v) override {
@@ -87,6 +94,12 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
     Place();
     show();
+    // FLTK asks for every decoration as it creates the window; the form's own hints go out in
+    // the same batch as the map request, so that the window manager frames the window for them
+    // (icewm framed it for the full set first, then changed the frame: the window landed off
+    // its place).
+    ApplyWindowManagerHints();
+    SetWindowNames(fl_xid(this), form_.Caption(), Application->Title());
     KeepPlaceAfterMap();
     XFlush(fl_display);  // the map request goes out now, not at the next wait for the server
     // While the window manager frames and maps the window (on a desktop, most of the time
@@ -155,7 +168,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   // --- From X: the window manager maximised the window, or restored it. ---
   void StateChanged() {
-    refusedSizes_ = 0;
+    fixedSize_.Restart();
     CheckSizeSoon();
   }
 
@@ -237,16 +250,14 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
     if (!sized) return;
     form_.NativeResized(width, height);
-    if (width == fixedWidth_ && height == fixedHeight_) {
-      refusedSizes_ = 0;
-    } else if (form_.BorderStyle != bsSizeable) {
-      CheckSizeSoon();
-    }
+    if (!(fixedSize_.Kept() == ClientSize{width, height}) && form_.BorderStyle != bsSizeable) CheckSizeSoon();
   }
 
  private:
+  // Moves or sizes the window as the program's own change: resize() then reports nothing back to
+  // the layer, which asked for it or is told by the caller.
   template <class F>
-  void Program(F change) {
+  void AsOwnChange(F change) {
     programmatic_ = true;
     change();
     programmatic_ = false;
@@ -276,7 +287,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     const bool sized = width != form_.ClientWidth() || height != form_.ClientHeight();
     if (moved) form_.NativeMoved(outer.Left, outer.Top);
     if (sized) {
-      Program([&] { size(width, height); });
+      AsOwnChange([&] { size(width, height); });
       ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
       form_.NativeResized(width, height);
     }
@@ -296,11 +307,9 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     }
   }
 
-  // A window that is not sizeable keeps its size in each direction the window manager has not
-  // maximised it in. Some window managers give it another size all the same: at a program's
-  // request, or as the size a restore gives back (the screen's, when they kept the maximised
-  // size as the one to restore). The size is checked a moment after the last change, once the
-  // window manager has also said whether the window is maximised, since the two come apart.
+  // A window that is not sizeable keeps its size (fixed_size.h). The size is checked a moment
+  // after the last change, once the window manager has also said whether the window is
+  // maximised, since the two come apart.
   void CheckSizeSoon() {
     Fl::remove_timeout(&OnSizeCheck, this);
     Fl::add_timeout(0.2, &OnSizeCheck, this);
@@ -309,19 +318,18 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void KeepFixedSize() {
     if (!shown() || form_.BorderStyle == bsSizeable) return;
     const Maximised maximised = MaximisedState(fl_xid(this));
-    const int width = maximised.horizontally ? w() : fixedWidth_;
-    const int height = maximised.vertically ? h() : fixedHeight_;
-    // A window manager that insists on its size (a tiling one) is not fought with for ever.
-    if ((width == w() && height == h()) || refusedSizes_ >= kSizeRequests) return;
-    ++refusedSizes_;
-    size(width, height);  // heard as any resize: the layer learns the size
+    const std::optional<ClientSize> wanted =
+        fixedSize_.Answer({w(), h()}, maximised.horizontally, maximised.vertically, FixedSize::Clock::now());
+    if (!wanted) return;
+    AsOwnChange([&] { size(wanted->width, wanted->height); });
     ApplySizeRange();
+    form_.NativeResized(wanted->width, wanted->height);
   }
 
   // The layer positions the frame's top-left corner; FLTK positions the client area.
   void Place() {
     const FrameExtents f = Frame();
-    Program([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
+    AsOwnChange([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
   }
 
   void ApplySizeRange() {
@@ -401,9 +409,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
   ::Window paintedWindow_ = 0;  // the native window painted at least once
-  int fixedWidth_, fixedHeight_;  // the client size a window that is not sizeable keeps
-  static constexpr int kSizeRequests = 3;
-  int refusedSizes_ = 0;  // requests for the fixed size in a row that the window manager overrode
+  FixedSize fixedSize_;  // the client size a window that is not sizeable keeps
   PointerPlace pointer_;  // the last place the form heard of, in client coordinates
 };
 

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/border_icons.h"
 #include "core/form.h"
+#include "core/utf8.h"
 
 namespace forms::fltk {
 
@@ -35,7 +39,31 @@ bool WindowManagerSupports(Atom feature) {
   return found;
 }
 
+// The text in Latin-1, '?' standing for what it cannot hold (and for bytes of no character).
+std::string Latin1(std::string_view utf8) {
+  std::string out;
+  while (!utf8.empty()) {
+    const std::optional<Decoded> d = DecodeUtf8(utf8);
+    out += d && d->c <= 0xFF ? static_cast<char>(d->c) : '?';
+    utf8.remove_prefix(d ? d->length : 1);
+  }
+  return out;
+}
+
+void SetText(::Window xid, Atom property, Atom type, const std::string& text) {
+  XChangeProperty(fl_display, xid, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+}
+
 }  // namespace
+
+void SetWindowNames(::Window xid, const std::string& title, const std::string& iconName) {
+  static const Atom utf8 = AtomNamed("UTF8_STRING");
+  SetText(xid, AtomNamed("_NET_WM_NAME"), utf8, title);
+  SetText(xid, AtomNamed("_NET_WM_ICON_NAME"), utf8, iconName);
+  SetText(xid, XA_WM_NAME, XA_STRING, Latin1(title));
+  SetText(xid, XA_WM_ICON_NAME, XA_STRING, Latin1(iconName));
+}
 
 Atom FrameExtentsAtom() {
   static const Atom atom = AtomNamed("_NET_FRAME_EXTENTS");

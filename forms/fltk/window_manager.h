@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <string>
 
 #include "core/platform.h"
 
@@ -55,6 +56,12 @@ struct SizeRange {
 SizeRange SizeRangeFor(const TForm& form);
 
 void SetMotifHints(::Window xid, const MotifHints& h);
+
+// The window's title and icon name (UTF-8): as UTF-8 in _NET_WM_NAME and _NET_WM_ICON_NAME, which
+// current window managers and task bars read, and in WM_NAME and WM_ICON_NAME, whose type STRING
+// is Latin-1, with '?' for each character Latin-1 has not (FLTK writes the UTF-8 bytes there, read
+// by older pagers as Latin-1 gibberish).
+void SetWindowNames(::Window xid, const std::string& title, const std::string& iconName);
 
 // The frame the window manager will give a window of this form, asked before the window is
 // mapped: with it the window appears at once where its layout puts the frame, instead of

@@ -19,7 +19,16 @@ TEST(Title, IsTheFileNameUpToTheFirstDotWithLettersAfterTheFirstLowerCased) {
       {"/opt/.hidden", ""},
       {"", ""},
       {"dir.d/Prog", "Prog"},
-      {"Игра.exe", "Игра"},  // non-ASCII letters are left as they are
+      {"Игра.exe", "Игра"},
+      {"ЖУК.bin", "Жук"},  // every alphabet's capitals lower-cased after the first letter
+      {"/opt/ÉCOLE.x", "École"},
+      {"ΣΟΦΙΑ", "Σοφια"},
+      {"ЁЛКА_ЇЖАК", "Ёлка_їжак"},
+      {"ŁÓDŹ", "Łódź"},
+      {"ԱՐԵՎ", "Արեվ"},
+      {"ＡＢＣ", "Ａｂｃ"},
+      {"A\xFF\xC3" "B", "A\xFF\xC3" "b"},  // bytes that start no character are kept
+      {"X\xF0\x9F\x98\x80Y", "X\xF0\x9F\x98\x80y"},
   };
   for (const auto& [path, title] : cases) EXPECT_EQ(TitleFromProgramPath(path), title) << path;
 }

@@ -35,9 +35,10 @@ TEST(Placement, WindowIsShownWhollyOnTheWorkAreaWhereItCan) {
       {"below the bottom: moved up", {10, 700, 300, 200}, true, kDesktop, {10, 568, 300, 200}},
       {"resizable, too wide: sized to the area", kMainForm, true, kPhone, {0, 132, 390, 378}},
       {"resizable, too large both ways", kMainForm, true, {0, 0, 200, 150}, {0, 0, 200, 150}},
-      {"fixed, too wide: border icons in view", kForm1, false, {0, 0, 200, 600}, {-108, 107, 308, 227}},
+      {"fixed, too wide: the left part in view, where the game is", kForm1, false, {0, 0, 200, 600},
+       {0, 107, 308, 227}},
       {"fixed, too high: title bar in view", kForm1, false, {0, 0, 1000, 100}, {155, 0, 308, 227}},
-      {"fixed, too large both ways", kForm1, false, {0, 0, 160, 120}, {-148, 0, 308, 227}},
+      {"fixed, too large both ways", kForm1, false, {0, 0, 160, 120}, {0, 0, 308, 227}},
   };
   for (const auto& c : cases) {
     const TRect shown = PlaceOnWorkArea(c.window, c.resizable, kFrame, c.area);

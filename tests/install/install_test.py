@@ -18,7 +18,7 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
-PROGRAMS = {"Tumbrik": "io.github.presstoys.Tumbrik", "Lorvane_1": "io.github.presstoys.Lorvane_1"}
+PROGRAMS = {"Tumbrik": "io.github.presstoys.tumbrik", "Lorvane_1": "io.github.presstoys.lorvane_1"}
 ICON_SIZES = (32, 48, 64, 128, 256)
 CMAKE = BUILD_DIR = PREFIX = VERSION = None
 
@@ -145,6 +145,9 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(entry["Name"], program)
                 self.assertEqual(entry["Icon"], app_id)
                 self.assertEqual(entry["Categories"], "Game;ArcadeGame;")
+                # The class the program gives its windows (WM_CLASS: its own name, e2e tests),
+                # by which docks match a window to its entry.
+                self.assertEqual(entry["StartupWMClass"], program)
                 self.assertTrue(entry.get("Comment"))
                 self.assertRegex(entry.get("Comment[ru]", ""), "[а-яА-Я]")
                 # TryExec and Exec name the installed program by its path: a launcher whose PATH
@@ -181,9 +184,10 @@ class InstallTest(unittest.TestCase):
         for program, app_id in PROGRAMS.items():
             with self.subTest(program):
                 path = self.under("share", "metainfo", app_id + ".metainfo.xml")
-                result = run("appstreamcli", "validate", "--no-net", "--strict", path)
+                result = run("appstreamcli", "validate", "--no-net", "--strict", "--pedantic", path)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertIn("Validation was successful", result.stdout)
+                self.assertNotIn("pedantic:", result.stdout, "not even a pedantic note")
 
                 root = ET.parse(path).getroot()
                 self.assertEqual(root.get("type"), "desktop-application")
@@ -216,8 +220,11 @@ class InstallTest(unittest.TestCase):
                 # connection, no fonts, a lost server.
                 text = page_text(path)
                 status = text[text.index("EXIT STATUS") : text.index("SEE ALSO")]
-                for cause in ("could not be opened", "refused the connection", "no fonts", "went away"):
+                for cause in ("could not be opened", "refused the connection", "no fonts", "went away", "ulimit -n"):
                     self.assertIn(cause, status)
+                # The files fontconfig may write for the program are named, not denied.
+                self.assertIn("writes no files of its own", text)
+                self.assertIn("~/.cache/fontconfig", text)
 
     def test_tumbrik_page_tells_what_enter_does_after_a_press_on_the_jumping_button(self):
         # A press gives the jumping button the focus even when it catches nothing; Enter then
@@ -226,6 +233,9 @@ class InstallTest(unittest.TestCase):
         self.assertIn("gives it the keyboard focus", text)
         self.assertIn("Space or Enter then presses the jumping button", text)
         self.assertIn("Only the left (primary) mouse button presses a button", text)
+        # The cell is drawn at random each tick: the same one may come again.
+        self.assertIn("pops up in a cell drawn at random", text)
+        self.assertNotIn("another cell", text)
 
     def test_hicolor_icons(self):
         for program, app_id in PROGRAMS.items():

@@ -160,6 +160,23 @@ TEST(ChangesOfNewWindows, AddedThenShownAndActivated) {
                                 Plain(kOther, "Window", "Activate")}));
 }
 
+// A reader that listened before the program started hears its window shown and activated and the
+// focus given, once the application is on the desktop; and it hears them closed as it ends.
+TEST(ChangesAtStartAndEnd, ShownActivatedFocusedThenClosed) {
+  const Tree shown = Shown();
+  const Tree hidden = Hidden(shown);
+  EXPECT_EQ(a11y::Changes(hidden, shown),
+            (std::vector<Event>{Plain(kWindow, "Window", "Create"), State(kWindow, "visible", 1),
+                                State(kWindow, "showing", 1), State(kCatch, "showing", 1), State(kLeave, "showing", 1),
+                                State(kWindow, "active", 1), Plain(kWindow, "Window", "Activate"),
+                                State(kLeave, "focused", 1), Plain(kLeave, "Focus", "Focus")}));
+  Tree closed = shown;
+  closed.windows[0].showing = closed.windows[0].active = false;
+  for (ButtonNode& b : closed.windows[0].buttons) b.showing = b.focused = false;
+  EXPECT_EQ(hidden, closed);
+  EXPECT_TRUE(hidden.windows[0].buttons[0].visible) << "a button on a hidden window is still visible on it";
+}
+
 }  // namespace
 }  // namespace forms::fltk::a11y
 

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xdesktop import XDesktop, wait_for  # noqa: E402
 
 DIST = RELEASE = None
-PROGRAMS = {"Tumbrik": "io.github.presstoys.Tumbrik", "Lorvane_1": "io.github.presstoys.Lorvane_1"}
+PROGRAMS = {"Tumbrik": "io.github.presstoys.tumbrik", "Lorvane_1": "io.github.presstoys.lorvane_1"}
 ICON_SIZES = (32, 48, 64, 128, 256)
 # The PATH Debian gives a user's session (/etc/login.defs): games are found in /usr/games.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
@@ -98,6 +98,8 @@ class DebContentsTest(unittest.TestCase):
         recommends = [d.strip().split()[0] for d in self.field("Recommends").split(",")]
         self.assertIn("libsystemd0", recommends)
         self.assertNotIn("libsystemd0", [d.split()[0] for d in depends])
+        # The C library once, in Depends, at the least version the programs and the module need.
+        self.assertNotIn("libc6", recommends)
         self.assertGreater(int(self.field("Installed-Size")), 0)
 
     def test_files_are_where_debian_puts_them(self):
@@ -222,6 +224,9 @@ class InstalledTest(unittest.TestCase):
                         window = desk.wait(f"{program}'s window", lambda: desk.visible_window(caption))
                         info = run("xwininfo", "-id", window, env=desk.env).stdout
                         self.assertIn("IsViewable", info)
+                        # Docks match the window to its entry by its class.
+                        wm_class = run("xprop", "-id", window, "WM_CLASS", env=desk.env).stdout
+                        self.assertIn('"%s"' % entry["Desktop Entry"]["StartupWMClass"], wm_class)
                         desk.xdotool("windowactivate", "--sync", window)
                         desk.xdotool("key", "--clearmodifiers", key)
                         self.assertEqual(proc.wait(timeout=30), 0, proc.stdout.read().decode(errors="replace"))
@@ -241,8 +246,9 @@ class InstalledTest(unittest.TestCase):
         for app_id in PROGRAMS.values():
             with self.subTest(app_id):
                 path = self.installed("usr", "share", "metainfo", app_id + ".metainfo.xml")
-                result = run("appstreamcli", "validate", "--no-net", "--strict", path)
+                result = run("appstreamcli", "validate", "--no-net", "--strict", "--pedantic", path)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertNotIn("pedantic:", result.stdout, "not even a pedantic note")
 
     def test_manual_pages_render_without_warnings(self):
         for program in PROGRAMS:

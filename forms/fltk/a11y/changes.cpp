@@ -133,6 +133,14 @@ std::vector<Event> Changes(const Tree& before, const Tree& after) {
   return out;
 }
 
+Tree Hidden(Tree tree) {
+  for (WindowNode& window : tree.windows) {
+    window.showing = window.active = false;
+    for (ButtonNode& button : window.buttons) button.showing = button.focused = false;
+  }
+  return tree;
+}
+
 std::string EventType(const Event& event) {
   // "is-default" is written "IsDefault".
   std::string detail;

@@ -29,6 +29,11 @@ struct Event {
 // leaves one button before it reaches another.
 std::vector<Event> Changes(const Tree& before, const Tree& after);
 
+// The tree with no window showing or active and no button showing or holding the focus: what a
+// reader knew before the program's windows were announced, and what it is told as the program
+// ends.
+Tree Hidden(Tree tree);
+
 // The event's type as the registry lists what readers asked for ("Object:StateChanged:Focused",
 // "Window:Create:", "Focus:Focus:").
 std::string EventType(const Event& event);

@@ -86,42 +86,31 @@ class Link final : public Host {
  public:
   explicit Link(void* module) : module_(module) {}
   ~Link() override {
-    if (bridge_ && !lost_) {
-      // The program is ending: its windows are announced closed while it can still say so.
-      Tree closed = Snapshot();
-      for (WindowNode& window : closed.windows) {
-        window.showing = window.active = false;
-        for (ButtonNode& button : window.buttons) button.showing = button.focused = false;
-      }
-      bridge_->Show(closed);
-    }
-    if (bridge_) {
-      Fl::remove_check(&Check, this);
-      Fl::remove_fd(bridge_->Socket());
-      delete bridge_;  // closes the connection: the registry takes the application off the desktop
-    }
+    if (bridge_ && !lost_) bridge_->Show(Snapshot());
+    Stop();
+    delete bridge_;  // announces the windows closed and closes the connection
     dlclose(module_);
   }
 
-  // Connects through the module; false when no bus answers.
+  // Starts connecting through the module; false when there is nothing to connect to.
   bool Open(const std::string& address) {
     const auto connect = reinterpret_cast<ConnectFunction>(dlsym(module_, kConnectSymbol));
     if (!connect) return false;
     bridge_ = connect(*this, address.empty() ? nullptr : address.c_str(), Snapshot());
     if (!bridge_) return false;
-    Fl::add_fd(bridge_->Socket(), FL_READ, &Readable, this);
     Fl::add_check(&Check, this);
+    Watch();
     return true;
   }
 
   // --- Host: carried out once the module has handled what arrived, as a key press is once X's
   // events are read (an action run from a timeout would leave the loop asleep after ending the
   // program) ---
-  bool Press(NodeId id) override { return Later(id, false); }
-  bool Focus(NodeId id) override { return Later(id, true); }
+  bool Press(NodeId id) override { return Queue(id, false); }
+  bool Focus(NodeId id) override { return Queue(id, true); }
 
  private:
-  bool Later(NodeId id, bool focus) {
+  bool Queue(NodeId id, bool focus) {
     const TButton* button = FindButton(id);
     if (!button || !button->CanFocus()) return false;
     pending_.push_back({id, focus});
@@ -142,21 +131,62 @@ class Link final : public Host {
     }
   }
 
-  static void Readable(int, void* self) {
-    auto& link = *static_cast<Link*>(self);
-    const bool open = link.bridge_->Dispatch();
-    link.RunPending();
-    if (!open) link.Lost();
+  // The loop hears of the module's socket, which changes once the session bus has named the
+  // accessibility bus, and of its wish to write while messages wait to go out. The socket is
+  // remembered: once the connection has closed the module no longer has one to name.
+  void Watch() {
+    const int socket = bridge_->Socket();
+    if (socket != socket_) {
+      Unwatch();
+      if (socket < 0) return;
+      socket_ = socket;
+      Fl::add_fd(socket_, FL_READ, &Readable, this);
+    }
+    const bool write = socket_ >= 0 && bridge_->WantsToWrite();
+    if (write && !writing_) Fl::add_fd(socket_, FL_WRITE, &Readable, this);
+    if (!write && writing_) Fl::remove_fd(socket_, FL_WRITE);
+    writing_ = write;
+  }
+  void Unwatch() {
+    if (socket_ >= 0) Fl::remove_fd(socket_);
+    socket_ = -1;
+    writing_ = false;
+  }
+
+  void Stop() {
+    Fl::remove_check(&Check, this);
+    Fl::remove_timeout(&Again, this);
+    Unwatch();
+  }
+
+  static void Readable(int, void* self) { static_cast<Link*>(self)->Handle(); }
+  static void Again(void* self) { static_cast<Link*>(self)->Handle(); }
+  void Handle() {
+    const Bridge::Progress progress = bridge_->Dispatch();
+    RunPending();
+    if (progress == Bridge::Progress::Closed) {
+      Lost();
+      return;
+    }
+    Watch();
+    // The rest once X's events and the timers have had their turn.
+    if (progress == Bridge::Progress::More && !Fl::has_timeout(&Again, this)) Fl::add_timeout(0.0, &Again, this);
   }
 
   // Before the loop sleeps: what changed is announced.
-  static void Check(void* self) { static_cast<Link*>(self)->bridge_->Show(Snapshot()); }
+  static void Check(void* self) {
+    auto& link = *static_cast<Link*>(self);
+    link.bridge_->Show(Snapshot());
+    link.Watch();
+  }
 
-  // The bus went away (its launcher ended): the program goes on without it.
+  // The bus went away (its launcher ended) or never let the program in: it goes on without it.
   void Lost();
 
   void* module_;
   Bridge* bridge_ = nullptr;
+  int socket_ = -1;  // the socket the loop watches
+  bool writing_ = false;
   struct Request {
     NodeId id;
     bool focus;  // else a press
@@ -169,8 +199,7 @@ std::unique_ptr<Link> link;
 
 void Link::Lost() {
   lost_ = true;
-  Fl::remove_check(&Check, this);
-  Fl::remove_fd(bridge_->Socket());
+  Stop();
   // Deleted once the callback that found the connection gone has returned.
   Fl::add_timeout(0.0, [](void*) { link.reset(); });
 }

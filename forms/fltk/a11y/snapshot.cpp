@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <unordered_map>
+
 #include "core/access_key.h"
 #include "core/application.h"
 
@@ -10,7 +12,12 @@ namespace forms::fltk::a11y {
 
 namespace {
 
-NodeId IdOf(const void* object) { return reinterpret_cast<NodeId>(object); }
+// Numbers in the order the objects were first described. The programs' windows and buttons live
+// until the program ends, so an address is never another object's while the map holds it.
+NodeId IdOf(const void* object) {
+  static std::unordered_map<const void*, NodeId> ids;
+  return ids.try_emplace(object, ids.size() + 1).first->second;
+}
 
 ButtonNode Describe(const TButton& button, const Box& client, bool windowShowing, bool windowActive) {
   ButtonNode node;

@@ -1,12 +1,13 @@
 // What a screen reader is shown of a program on the Linux desktop, and the seam between the
 // desktop backend and its accessibility module.
 //
-// The module (atspi.cpp, built as a shared library) is loaded only when an accessibility bus is
-// found (loader.cpp), so that a program run without assistive technology maps nothing of it. The
-// two sides share no code: the backend describes the program as a Tree each time the loop is about
-// to sleep, and the module compares it with the last one to announce what changed; a screen
-// reader's requests that change the program (pressing a button, moving the focus) come back
-// through Host, on the loop, never from inside the module's own dispatch.
+// The module (atspi.cpp, objects.cpp, nodes.cpp, events.cpp and changes.cpp, a shared library) is
+// loaded only when an accessibility bus is found (session.cpp), so that a program run without
+// assistive technology maps nothing of it. The two sides share no code: the backend describes
+// the program as a Tree each time the loop is about to sleep, and the module compares it with the
+// last one to announce what changed; a screen reader's requests that change the program
+// (pressing a button, moving the focus) come back through Host, on the loop, never from inside
+// the module's own dispatch.
 //
 // Plain structures only cross the seam; both sides are built from these sources by one compiler.
 #pragma once
@@ -23,7 +24,8 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-// Identifies a window or a button as long as it lives (its address in the program).
+// Identifies a window or a button as long as it lives: a number given in the order the program
+// first showed them (an address would show every client of the bus how the heap is laid out).
 using NodeId = std::uintptr_t;
 
 struct ButtonNode {
@@ -68,20 +70,32 @@ class Host {
   virtual bool Focus(NodeId button) = 0;
 };
 
-// The module, connected to the accessibility bus.
+// The module, connected to the accessibility bus. Nothing in it waits for the bus: it connects,
+// asks and is answered as messages arrive, so a bus that is slow or never answers holds up
+// neither the window, nor the timer, input or a signal.
 class Bridge {
  public:
   virtual ~Bridge() = default;
-  // The connection's socket: Dispatch when it is readable.
+  // The connection's socket, which Dispatch wants to hear of when it is readable (and writable
+  // while WantsToWrite); it changes once the session bus has named the accessibility bus, and
+  // is negative once the connection is closed.
   virtual int Socket() const = 0;
-  // Handles what arrived; false once the connection is gone (the module is then dropped).
-  virtual bool Dispatch() = 0;
-  // The program as it is now: changes since the last call are announced.
+  virtual bool WantsToWrite() const = 0;
+  enum class Progress {
+    Done,    // everything that arrived is handled
+    More,    // a bounded share was handled: call again once the program's own events have run
+    Closed,  // the connection is gone or refused: the module is then dropped
+  };
+  virtual Progress Dispatch() = 0;
+  // The program as it is now: changes since the last call are announced. The first tree is
+  // announced as shown once the application is on the desktop (a reader listening before the
+  // program started hears its windows created and activated and the focus given). Deleting the
+  // module announces them closed.
   virtual void Show(const Tree& tree) = 0;
 };
 
 // The module's one exported function. address is the accessibility bus's D-Bus address, or null
-// to look for a bus already running on the session bus. Null when no bus answers.
+// to ask the session bus for a bus already running. Null when there is nothing to connect to.
 using ConnectFunction = Bridge* (*)(Host& host, const char* address, const Tree& tree);
 inline constexpr const char* kConnectSymbol = "forms_atspi_connect";
 

@@ -8,7 +8,9 @@ accessibility bus's launcher on it, as a desktop session does:
 """
 
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -49,7 +51,7 @@ class Screen:
         self.context = GLib.MainContext.default()
         self.events = []
         self.listening = ("object:state-changed", "object:bounds-changed", "object:property-change:accessible-name",
-                          "window:create", "window:destroy", "focus:")
+                          "window:create", "window:activate", "window:destroy", "focus:")
         pyatspi.Registry.registerEventListener(self._heard, *self.listening)
 
     def _heard(self, event):
@@ -79,9 +81,9 @@ class Screen:
             return None
         return self.wait_for("the application %r on the bus" % name, found)
 
-    def heard(self, kind, name, detail1=None):
+    def heard(self, kind, name, detail1=None, since=0):
         return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1)
-                   for t, n, d, _ in self.events)
+                   for t, n, d, _ in self.events[since:])
 
     def states(self, node):
         states = node.getState()
@@ -140,6 +142,11 @@ def tumbrik(screen, env, procs):
     check([f.name for f in frames] == ["Form1", "Светофор"], "Tumbrik's windows: %r" % [f.name for f in frames])
     form1, light = frames
     check(all(f.getRole() == screen.pyatspi.ROLE_FRAME for f in frames), "the windows are frames")
+    # A reader listening before the program started hears the window come and the focus given,
+    # with no key pressed: else it ignores the program until the user switches away and back.
+    for kind, name in (("window:create", "Form1"), ("window:activate", "Form1"), ("focus:", "Выход")):
+        screen.wait_for("%s for %s at start" % (kind, name), lambda: screen.heard(kind, name))
+    check(not screen.heard("window:create", "Светофор"), "the traffic light is never announced shown")
     screen.wait_for("Form1 showing", lambda: "showing" in screen.states(form1))
     check("showing" not in screen.states(light), "the traffic light is not showing")
 
@@ -169,10 +176,12 @@ def tumbrik(screen, env, procs):
     check(catch.queryComponent().grabFocus(), "the jumping button takes the focus")
     screen.wait_for("the jumping button focused", lambda: screen.heard("object:state-changed:focused", "Нажми меня!", 1))
     check("focused" in screen.states(catch), "the jumping button is focused")
+    before_tab = len(screen.events)
     key(env, "Tab")
-    screen.wait_for("the focus back on Выход", lambda: screen.heard("object:state-changed:focused", "Выход", 1))
+    screen.wait_for("the focus back on Выход",
+                    lambda: screen.heard("object:state-changed:focused", "Выход", 1, since=before_tab))
     check(screen.heard("object:state-changed:focused", "Нажми меня!", 0), "the jumping button lost the focus")
-    check(screen.heard("focus:", "Выход"), "the focus event")
+    check(screen.heard("focus:", "Выход", since=before_tab), "the focus event")
     check("focused" in screen.states(leave) and "focused" not in screen.states(catch), "Выход is focused")
 
     # Caught through the bus: renamed and greyed out.
@@ -209,11 +218,33 @@ def lorvane(screen, env, procs):
     app = screen.application("Lorvane_1")
     frames = children(app)
     check([f.name for f in frames] == ["MainForm"], "Lorvane_1's windows: %r" % [f.name for f in frames])
+    for kind, name in (("window:create", "MainForm"), ("window:activate", "MainForm"), ("focus:", "Нажми меня")):
+        screen.wait_for("%s for %s at start" % (kind, name), lambda: screen.heard(kind, name))
     screen.wait_for("MainForm showing", lambda: "showing" in screen.states(frames[0]))
     button = by_name(children(frames[0]), "Нажми меня")
     check({"showing", "enabled", "focusable"} <= screen.states(button), "the button's states")
     check(button.queryAction().doAction(0), "the button pressed")
     check(ended(p, "Lorvane_1") == 0, "Lorvane_1 ends with 0 when its button is pressed through the bus")
+
+
+def node_paths(env, address):
+    """The windows' and buttons' paths on the bus are small numbers, not addresses in the program."""
+    desktop = bus_call(env, address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                       "org.a11y.atspi.Accessible.GetChildren").stdout
+    names = re.findall(r'string "(:[0-9.]+)"', desktop)
+    check(len(names) == 1, "one application on the desktop: %r" % desktop)
+    paths = []
+    pending = ["/org/a11y/atspi/accessible/root"]
+    while pending:
+        out = bus_call(env, address, names[0], pending.pop(), "org.a11y.atspi.Accessible.GetChildren").stdout
+        found = re.findall(r'object path "([^"]+)"', out)
+        paths += found
+        pending += found
+    check(len(paths) == 4, "Tumbrik's two windows and Form1's two buttons: %r" % paths)
+    for path in paths:
+        number = path.rpartition("/")[2]
+        check(path.startswith("/org/a11y/atspi/accessible/") and int(number, 16) < 0x100,
+              "a node's path is a small number: %s" % path)
 
 
 def unheard(env, address):
@@ -229,6 +260,7 @@ def unheard(env, address):
             ["xwininfo", "-name", "Form1"], env=env, capture_output=True).returncode == 0)
         time.sleep(2)
         check(MODULE in mapped(p.pid), "the module is loaded with a bus")
+        node_paths(env, address)
         stop(procs)
         # The registry's own events (the desktop's children) do not count.
         registry = subprocess.run(
@@ -242,6 +274,128 @@ def unheard(env, address):
         check(not heard, "events sent with no reader listening: %r" % heard[:5])
     finally:
         stop(procs)
+
+
+def launch_bus(desk, env):
+    """The accessibility bus's launcher on the desktop, as a session starts it; its address."""
+    launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    desk.procs.append(launcher)
+    wait_for("the accessibility bus on the root window", lambda: "AT_SPI_BUS(STRING)" in subprocess.run(
+        ["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True, text=True).stdout)
+    address = subprocess.run(["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True,
+                             text=True).stdout.split("=", 1)[1].strip().strip('"')
+    return launcher, address
+
+
+def bus_call(env, address, destination, path, method, *args):
+    return subprocess.run(["dbus-send", "--bus=" + address, "--print-reply", "--dest=" + destination, path, method]
+                          + list(args), env=env, capture_output=True, text=True, timeout=30)
+
+
+def registry_pid(env, address):
+    """The registry's process, started first if it is not yet running."""
+    bus_call(env, address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+             "org.a11y.atspi.Accessible.GetChildren")
+    out = bus_call(env, address, "org.freedesktop.DBus", "/", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                   "string:org.a11y.atspi.Registry").stdout
+    return int(out.split()[-1])
+
+
+def children_of(pid):
+    with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+        return [int(c) for c in f.read().split()]
+
+
+def bus_gone():
+    """The accessibility bus goes away under a running program (at logout, or its daemon killed): it
+    goes on without it, and still answers the keyboard."""
+    for program, title in ((TUMBRIK, "Form1"), (LORVANE, "MainForm")):
+        env = dict(os.environ)
+        with XDesktop(env) as desk:
+            launcher, address = launch_bus(desk, env)
+            p = start(program, env, desk.procs)
+            wait_for("%s on the desktop" % title, lambda: "/org/a11y/atspi/accessible/root" in bus_call(
+                env, address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                "org.a11y.atspi.Accessible.GetChildren").stdout and MODULE in mapped(p.pid))
+            daemons = children_of(launcher.pid)
+            check(daemons, "the launcher's bus daemon")
+            for pid in daemons:
+                os.kill(pid, 15)
+            time.sleep(1.5)
+            check(p.poll() is None, "%s ended with %r when the bus went away" % (title, p.poll()))
+            subprocess.run(["xdotool", "search", "--name", "^%s$" % title, "windowactivate", "--sync"], env=env,
+                           timeout=30)
+            key(env, "Return")
+            check(ended(p, title) == 0, "%s ends with 0 from the keyboard after the bus went away" % title)
+
+
+def unanswering_bus():
+    """A bus that does not answer holds nothing up: a socket that accepts and says nothing, named on
+    the root window, and the registry stopped on a running bus. The window shows, the keyboard and
+    SIGTERM act at once, and the program goes on without a reader."""
+    env = dict(os.environ)
+    folder = tempfile.mkdtemp(prefix="accessibility_test.")
+    silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    accepted = []
+    try:
+        silent.bind(os.path.join(folder, "bus"))
+        silent.listen(16)
+        silent.setblocking(False)
+
+        def accept():
+            try:
+                while True:
+                    accepted.append(silent.accept()[0])
+            except BlockingIOError:
+                pass
+
+        def responsive(how):
+            procs = []
+            try:
+                p = start(TUMBRIK, env, procs)
+                wait_for("the window of Tumbrik", lambda: subprocess.run(
+                    ["xwininfo", "-name", "Form1"], env=env, capture_output=True).returncode == 0)
+                accept()
+                check(MODULE in mapped(p.pid), "the module is loaded (%s)" % how)
+                subprocess.run(["xdotool", "search", "--name", "^Form1$", "windowactivate", "--sync"], env=env,
+                               timeout=30)
+                pressed = time.monotonic()
+                key(env, "Return")
+                code = ended(p, "Tumbrik after Enter (%s)" % how)
+                check(code == 0 and time.monotonic() - pressed < 5, "Enter on Выход ended Tumbrik with %r after "
+                      "%.1f s (%s)" % (code, time.monotonic() - pressed, how))
+                p = start(TUMBRIK, env, procs)
+                wait_for("the window of Tumbrik", lambda: subprocess.run(
+                    ["xwininfo", "-name", "Form1"], env=env, capture_output=True).returncode == 0)
+                accept()
+                time.sleep(0.5)
+                sent = time.monotonic()
+                p.terminate()
+                code = ended(p, "Tumbrik after SIGTERM (%s)" % how)
+                check(code == 128 + 15 and time.monotonic() - sent < 3, "SIGTERM ended Tumbrik with %r after %.1f s "
+                      "(%s)" % (code, time.monotonic() - sent, how))
+            finally:
+                stop(procs)
+
+        with XDesktop(env):
+            subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                            "unix:path=" + os.path.join(folder, "bus")], env=env, check=True)
+            responsive("a socket that never answers")
+            check(accepted, "Tumbrik connected to the socket named on the root window")
+        with XDesktop(env) as desk:
+            _, address = launch_bus(desk, env)
+            registry = registry_pid(env, address)
+            os.kill(registry, 19)  # SIGSTOP
+            try:
+                responsive("the registry stopped")
+            finally:
+                os.kill(registry, 18)  # SIGCONT
+    finally:
+        for c in accepted:
+            c.close()
+        silent.close()
+        shutil.rmtree(folder)
 
 
 def without_bus(env, program, title, session_bus):
@@ -269,12 +423,7 @@ def main():
     check(env.get("DBUS_SESSION_BUS_ADDRESS"), "run inside dbus-run-session")
     with XDesktop(env) as desk:
         os.environ["DISPLAY"] = env["DISPLAY"]
-        desk.procs.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("the accessibility bus on the root window", lambda: "AT_SPI_BUS(STRING)" in subprocess.run(
-            ["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True, text=True).stdout)
-        address = subprocess.run(["xprop", "-root", "AT_SPI_BUS"], env=env, capture_output=True,
-                                 text=True).stdout.split("=", 1)[1].strip().strip('"')
+        _, address = launch_bus(desk, env)
         unheard(env, address)
         screen = Screen()
         tumbrik(screen, env, desk.procs)
@@ -285,6 +434,8 @@ def main():
         for session_bus in (False, True):
             without_bus(env, TUMBRIK, "Form1", session_bus)
             without_bus(env, LORVANE, "MainForm", session_bus)
+    unanswering_bus()
+    bus_gone()
     print("ok")
 
 

@@ -131,6 +131,43 @@ TEST_P(StartedByAnotherName, NamesItselfAfterItsFile) {
   EXPECT_EQ(session.WmClass(*w), std::string(c.subject.title) + "/" + c.subject.title);
 }
 
+// A text property of the window as it is stored, with its type's name.
+std::pair<std::string, std::string> TextProperty(Display* display, ::Window w, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::pair<std::string, std::string> out;
+  if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 8) {
+    char* typeName = XGetAtomName(display, type);
+    out = {typeName, std::string(reinterpret_cast<const char*>(data), count)};
+    XFree(typeName);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// A program file renamed in capitals of another alphabet: every letter after the first is
+// lower-cased, and each name the window manager reads holds the title in that property's
+// encoding (Latin-1 for the old ones, '?' where it has no letter).
+TEST(RenamedFile, TitleLowerCasedInUnicodeAndTheIconNamesInTheirEncodings) {
+  TempDir dir;
+  const auto file = dir.Path() / "ЖУК.bin";
+  std::filesystem::copy_file(kTumbrik.path, file);
+  Session session;
+  Program program({{file.string()}, {"DISPLAY=" + session.DisplayName()}, dir.Path() / "output", {}});
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w) << "ended with " << program.WaitExit(0ms).value_or(-1);
+  EXPECT_EQ(session.WmClass(*w), "Жук/Жук");
+  using Text = std::pair<std::string, std::string>;
+  EXPECT_EQ(TextProperty(session.X(), *w, "_NET_WM_ICON_NAME"), Text("UTF8_STRING", "Жук"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "WM_ICON_NAME"), Text("STRING", "???"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "_NET_WM_NAME"), Text("UTF8_STRING", "Form1"));
+  EXPECT_EQ(TextProperty(session.X(), *w, "WM_NAME"), Text("STRING", "Form1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StartedByAnotherName,
                          ::testing::Values(OtherName{"TumbrikNewlineAndColour", kTumbrik, "/x/Tum\nbrik\x1b[31m"},
                                            OtherName{"TumbrikTerminalTitle", kTumbrik, "\x1b]0;pwned\x07"},
@@ -210,6 +247,47 @@ TEST_P(WithoutFonts, SaysWhatIsMissingInOneLineAndExitsWithOne) {
   EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": no fonts"));
   EXPECT_THAT(lines[0], HasSubstr("install"));
   EXPECT_THAT(lines[0], HasSubstr("FONTCONFIG_FILE"));
+}
+
+// Only a symbol font (dingbats) installed: the program runs, its captions blank, and says why.
+TEST_P(WithoutFonts, OfCyrillicLettersSaysSoAndRunsOn) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "fonts");
+  std::filesystem::create_symlink("/usr/share/fonts/opentype/urw-base35/D050000L.otf",
+                                  dir.Path() / "fonts" / "D050000L.otf");
+  const auto config = dir.Path() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir.Path() / "fonts").string()
+                        << "</dir><cachedir>" << (dir.Path() / "cache").string() << "</cachedir></fontconfig>\n";
+  const auto log = dir.Path() / "output";
+  Session session({.windowManager = false});
+  Program program({{s.path}, {"DISPLAY=" + session.DisplayName(), "FONTCONFIG_FILE=" + config.string()}, log, {}});
+  ASSERT_TRUE(session.WaitForWindow(s.window)) << ReadFile(log);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFile(log).empty(); })) << "nothing said";
+  std::this_thread::sleep_for(300ms);
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_EQ(lines.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(lines[0], StartsWith(std::string(s.title) + ": no installed font has Cyrillic letters"));
+  EXPECT_THAT(lines[0], HasSubstr("install"));
+  EXPECT_TRUE(program.Running());
+}
+
+// With no file descriptor left to open a font with, the line says so rather than blaming fonts.
+TEST_P(WithoutFonts, ForWantOfFileDescriptorsSaysSo) {
+  const Subject& s = GetParam();
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session({.windowManager = false});
+  Program program({{"/bin/bash", "-c", "ulimit -n 4 && exec \"$0\"", s.path}, {"DISPLAY=" + session.DisplayName()},
+                   log, {}});
+  EXPECT_EQ(program.WaitExit(), 1);
+  std::vector<std::string> ours;
+  for (const std::string& line : Lines(ReadFile(log))) {
+    if (line.starts_with(std::string(s.title) + ":")) ours.push_back(line);  // fontconfig adds its own
+  }
+  ASSERT_EQ(ours.size(), 1u) << ReadFile(log);
+  EXPECT_THAT(ours[0], HasSubstr("may open no more files"));
+  EXPECT_THAT(ours[0], HasSubstr("ulimit -n, is 4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WithoutFonts, ::testing::Values(kTumbrik, kLorvane),

@@ -213,7 +213,7 @@ TEST_P(LorvaneDensity, WindowIsScaledFromTheLayoutsDensityAndSizeable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LorvaneDensity,
-                         ::testing::Values(Density{96, 550, 352, kButtonAt96},
+                         ::testing::Values(Density{72, 550, 352, kButtonAt96}, Density{96, 550, 352, kButtonAt96},
                                            Density{120, 688, 440, {248, 144, 75, 25}}),
                          [](const auto& p) { return "Dpi" + std::to_string(p.param.dpi); });
 

@@ -95,18 +95,23 @@ TEST_F(Tumbrik, OpensTheGameWindowAsLaidOutAndTellsTheDesktopItsFrame) {
   for (::Window w : session_->WindowsTitled("Светофор")) EXPECT_FALSE(session_->Viewable(w));
 }
 
-TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
-  Start();
+// What dragging the frame would ask for: granted (with no window manager every request is), the
+// window takes its size back. (Under openbox, which gives such a size back to each answer, the
+// window gives up after three: GivesUpTheFixedSize... and TumbrikUnder below.)
+TEST_F(Tumbrik, FrameKeepsItsSize) {
+  Start({.windowManager = false});
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
-  // What dragging the frame would ask for: the window manager may grant it, the window takes
-  // its size back.
   for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 150}, std::pair{301, 201}}) {
     session_->RequestClientSize(window_, w, h);
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
         << "asked for " << w << " x " << h << ", stays at " << ToString(Client());
   }
+}
 
+TEST_F(Tumbrik, TheMaximiseBoxEnlargesItWithTheGridInTheCorner) {
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }));
   session_->Maximise(window_, true);
   // Maximised: far larger, and moved to fill the screen (1024 x 768), frame and all.
   ASSERT_TRUE(WaitUntil([&] {
@@ -132,12 +137,27 @@ TEST_F(Tumbrik, FrameKeepsItsSizeButTheMaximiseBoxEnlargesItWithTheGridInTheCorn
 }
 
 // Window managers differ in how they treat a fixed window that may be maximised: under each,
-// maximising enlarges it, and restoring (or asking for another size) gives back 300 x 200.
-class TumbrikUnder : public Tumbrik, public ::testing::WithParamInterface<const char*> {};
+// maximising enlarges it, and restoring gives back 300 x 200. A size asked for by another program
+// (or a drag with a modifier key) is taken back too, where the window manager lets the program
+// have its size again; openbox and jwm give the other program's size back to each request, and
+// are left their way after three.
+struct WindowManagerCase {
+  const char* name;
+  bool givesTheSizeBack;
+};
+
+void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.name; }
+
+class TumbrikUnder : public Tumbrik, public ::testing::WithParamInterface<WindowManagerCase> {};
 
 TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
-  Start({.windowManagerName = GetParam()});
+  Start({.windowManagerName = GetParam().name});
   ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; })) << ToString(Client());
+  // The frame's corner where the layout puts it, by the frame the window manager finally drew.
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect outer = session_->OuterRect(window_);
+    return outer.x == 155 && outer.y == 107;
+  })) << "framed at " << ToString(session_->OuterRect(window_));
   for (int round = 0; round < 2; ++round) {
     session_->Maximise(window_, true);
     EXPECT_TRUE(WaitUntil([&] {
@@ -150,18 +170,75 @@ TEST_P(TumbrikUnder, MaximiseEnlargesAndRestoreGivesTheLayoutSizeBack) {
   }
   // Still the game: the exit button where the layout puts it.
   EXPECT_TRUE(WaitUntil([&] { return Look().InkBounds(kTumbrikExitArea, kFace) == kExitButton; }));
-  // A size asked for by another program (or a drag with a modifier key) does not stay either.
   session_->RequestClientSize(window_, 500, 400);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; }))
-      << "asked for 500 x 400, stays at " << ToString(Client());
+  // The answers (0.2 s after each change) are over well within two seconds; then the size holds.
+  std::this_thread::sleep_for(2s);
+  const Rect settled = Client();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ToString(Client()), ToString(settled)) << "the size still changes";
+  if (GetParam().givesTheSizeBack) {
+    EXPECT_TRUE(settled.w == 300 && settled.h == 200) << "asked for 500 x 400, stays at " << ToString(settled);
+  } else {
+    EXPECT_TRUE(settled.w == 500 && settled.h == 400) << "left at " << ToString(settled);
+  }
   PointAt(kExitButton);
   session_->Click();
   EXPECT_EQ(program_->WaitExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder, ::testing::Values("openbox", "fluxbox", "icewm", "jwm"),
-                         [](const auto& p) { return std::string(p.param); });
+// Below 96 dpi the layout keeps its pixels: the grid of cells, in the layout's pixels, stays
+// inside the window and off "Выход" (Start finds it where the layout puts it).
+TEST_F(Tumbrik, BelowNinetySixDpiTheLayoutIsNotShrunk) {
+  Start({.dpi = 72});
+  EXPECT_TRUE(Client().w == 300 && Client().h == 200) << ToString(Client());
+  std::set<int> cells;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::optional<Rect> at = JumpingButton();
+    for (int cell = 0; at && cell < 9; ++cell) {
+      if (TumbrikCell(cell) == *at) cells.insert(cell);
+    }
+    return cells.size() >= 3;
+  })) << "the button left the grid";
+  EXPECT_EQ(Look().InkBounds(kTumbrikExitArea, kFace), kExitButton);
+}
+
+// At 500 dpi on a 1024 x 768 screen the window is larger than the screen: its title bar and the
+// grid's corner (the client area's top-left) show, not its right edge.
+TEST(TumbrikLargerThanTheScreen, ShowsItsTitleBarAndTheGridsCorner) {
+  Session session({.dpi = 500});
+  Program program(TUMBRIK, session.DisplayName());
+  const auto w = session.WaitForWindow("Form1");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(WaitUntil([&] { return session.FrameExtents(*w).has_value(); }));
+  EXPECT_TRUE(WaitUntil([&] {
+    const Rect outer = session.OuterRect(*w);
+    return outer.x == 0 && outer.y == 0;
+  })) << "framed at " << ToString(session.OuterRect(*w));
+  EXPECT_GT(session.ClientRect(*w).w, 1024) << "scaled for 500 dpi";
+  EXPECT_TRUE(program.Running());
+}
+
+// A program (or window manager) that keeps setting another size is answered three times in a row,
+// then left its way: the window does not fight for ever.
+TEST_F(Tumbrik, GivesUpTheFixedSizeToOneThatKeepsOverridingIt) {
+  Start({.windowManager = false});  // the other program's size is then the window's at once
+  ASSERT_TRUE(WaitUntil([&] { return Client().w == 300 && Client().h == 200; })) << ToString(Client());
+  int answered = 0;
+  for (int round = 0; round < 10; ++round) {
+    session_->RequestClientSize(window_, 500, 400);
+    std::this_thread::sleep_for(500ms);  // the window checks its size 0.2 s after a change
+    if (Client().w == 300 && Client().h == 200) ++answered;
+  }
+  EXPECT_GE(answered, 1);
+  EXPECT_LE(answered, 3) << "the fixed size taken back " << answered << " times in 10 overrides";
+  EXPECT_EQ(Client().w, 500) << ToString(Client());
+  EXPECT_TRUE(program_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder,
+                         ::testing::Values(WindowManagerCase{"openbox", false}, WindowManagerCase{"fluxbox", true},
+                                           WindowManagerCase{"icewm", true}, WindowManagerCase{"jwm", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
   Start();
