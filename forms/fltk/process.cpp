@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 
@@ -177,6 +178,11 @@ bool OpenDisplay(const std::string& title) {
   Fl::warning = &IgnoreWarning;
   AskForAtomsAtOnce(display);
   fl_open_display(display);
+  // A held key repeats as presses alone, with no release between them (the server otherwise
+  // sends a release before each repeat, and FLTK's pairing of the two misses some under load):
+  // Space clicks on its release, so a repeat must never look like one.
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(display, True, &detectable);
   Fl::warning = warning;
   programTitle = title;
   lostServerLine = title + ": lost the connection to the X display " + QuotedForMessage(DisplayString(display)) + "\n";

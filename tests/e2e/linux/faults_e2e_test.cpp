@@ -278,8 +278,12 @@ TEST_P(WithoutFonts, ForWantOfFileDescriptorsSaysSo) {
   TempDir dir;
   const auto log = dir.Path() / "output";
   Session session({.windowManager = false});
-  Program program({{"/bin/bash", "-c", "ulimit -n 4 && exec \"$0\"", s.path}, {"DISPLAY=" + session.DisplayName()},
-                   log, {}});
+  // Descriptors the test runner leaves open (ctest does) would take the few the limit allows:
+  // they are closed first, so that the program starts with 0, 1 and 2 alone.
+  const std::string script =
+      "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
+      "ulimit -n 4 && exec \"$0\"";
+  Program program({{"/bin/bash", "-c", script, s.path}, {"DISPLAY=" + session.DisplayName()}, log, {}});
   EXPECT_EQ(program.WaitExit(), 1);
   std::vector<std::string> ours;
   for (const std::string& line : Lines(ReadFile(log))) {
