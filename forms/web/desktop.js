@@ -13,8 +13,6 @@
   const SYSTEM_MENU = 1, MINIMIZE = 2, MAXIMIZE = 4;
   // Keys the layer interprets: Tab, Space, Enter.
   const KEYS = { Tab: 0, ' ': 1, Enter: 2 };
-  const CAPTION = 18;      // title bar height
-  const MIN_WIDTH = 112;   // the smallest frame a user can drag a window to
 
   function element(tag, className, parent) {
     const e = document.createElement(tag);
@@ -156,6 +154,9 @@
       this.topEdge = options.top;
       this.clientWidth = options.clientWidth;
       this.clientHeight = options.clientHeight;
+      // The smallest frame the layer shows a window at, and a user can drag it to.
+      this.minWidth = options.minWidth;
+      this.minHeight = options.minHeight;
       this.maximised = null;  // the rectangle to restore, while maximised
       this.minimised = false;
       this.shown = false;
@@ -168,6 +169,8 @@
       desktop.keyboardWayIn(this);
       root.hidden = true;
       root.style.padding = this.side + 'px';
+      root.style.setProperty('--min-width', this.minWidth + 'px');
+      root.style.setProperty('--min-height', this.minHeight + 'px');
 
       const bar = this.titleBar = make('div', 'title-bar', root);
       if (options.icons & SYSTEM_MENU && desktop.icon) titleIcon(desktop.icon, bar, make);
@@ -498,16 +501,17 @@
         grip.style.setProperty('--frame', this.side + 'px');
         this.drag(grip, (start, dx, dy) => {
           if (this.maximised) return;
-          const minClient = MIN_WIDTH - 2 * this.side;
+          const minClient = this.minWidth - 2 * this.side;
+          const minClientHeight = this.minHeight - this.top - this.side;
           let { left, top, clientWidth: w, clientHeight: h } = start;
           if (edges.includes('e')) w = Math.max(start.clientWidth + dx, minClient);
-          if (edges.includes('s')) h = Math.max(start.clientHeight + dy, 0);
+          if (edges.includes('s')) h = Math.max(start.clientHeight + dy, minClientHeight);
           if (edges.includes('w')) {
             w = Math.max(start.clientWidth - dx, minClient);
             left = start.left + start.clientWidth - w;
           }
           if (edges.includes('n')) {
-            h = Math.max(start.clientHeight - dy, 0);
+            h = Math.max(start.clientHeight - dy, minClientHeight);
             top = start.top + start.clientHeight - h;
           }
           this.userBounds(left, top, w, h);

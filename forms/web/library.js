@@ -11,10 +11,11 @@ mergeInto(LibraryManager.library, {
 
   forms_page_window_new__deps: ['$FormsPage'],
   forms_page_window_new: function (id, caption, sizeable, icons, left, top, clientWidth, clientHeight, frameSide,
-                                   frameTop, face) {
+                                   frameTop, face, minWidth, minHeight) {
     FormsPage.windows[id] = Module['desktop'].createWindow({
       caption: UTF8ToString(caption), sizeable: !!sizeable, icons: icons, left: left, top: top,
       clientWidth: clientWidth, clientHeight: clientHeight, frameSide: frameSide, frameTop: frameTop, face: face,
+      minWidth: minWidth, minHeight: minHeight,
     }, {
       pointer: function (x, y, shift) { Module['_forms_web_pointer'](id, x, y, shift); },
       pointerLeft: function () { Module['_forms_web_pointer_left'](id); },

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { CELLS, Generator, jump, visiblePart, contains } = require('./programs.js');
 const sharpness = require('./sharpness.js');
 const { placementRows, phoneRows, turnedRows } = require('./phones.js');
+const { edgeRows } = require('./trials.js');
 
 const TUMBRIK_ENDINGS = [
   ['"Выход" clicked', async (t, w) => t.clickButton(w, 'Выход')],
@@ -563,6 +564,7 @@ const scenarios = [
   },
   ...placementRows,
   ...phoneRows,
+  ...edgeRows,
   ...turnedRows,
 ];
 
