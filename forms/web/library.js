@@ -51,8 +51,9 @@ mergeInto(LibraryManager.library, {
   },
   forms_page_window_visible__deps: ['$FormsPage'],
   forms_page_window_visible: function (id, visible) { FormsPage.windows[id].setVisible(!!visible); },
-  forms_page_window_free__deps: ['$FormsPage'],
+  forms_page_window_free__deps: ['$FormsPage', '$FormsCheckSleep'],
   forms_page_window_free: function (id) {
+    FormsCheckSleep();
     Module['desktop'].removeWindow(FormsPage.windows[id]);
     delete FormsPage.windows[id];
   },
@@ -130,8 +131,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The loop sleeps here, its stack set aside, until forms_page_wake.
-  forms_page_wait__deps: ['$FormsPage', '$Asyncify'],
+  forms_page_wait__deps: ['$FormsPage', '$Asyncify', '$FormsCheckSleep'],
   forms_page_wait: function () {
+    FormsCheckSleep();
     return Asyncify.handleSleep(function (wakeUp) { FormsPage.wake = wakeUp; });
   },
   // Called from inside a handler: the loop resumes once that handler has returned.
@@ -142,7 +144,19 @@ mergeInto(LibraryManager.library, {
     if (wake) Promise.resolve().then(function () { wake(); });
   },
 
+  // While the loop sets its stack aside for a sleep, the program does nothing else. A window
+  // freed, another sleep or the program ending meanwhile means that a function between main and the sleep was
+  // not rewritten to set its stack aside and ran on past it: the Asyncify list misses it.
+  $FormsCheckSleep__deps: ['$Asyncify'],
+  $FormsCheckSleep: function () {
+    if (Asyncify.state === Asyncify.State.Unwinding) {
+      abort('the program ran on past its sleep: forms/web/asyncify_only.json misses a function between main and ' +
+            'forms_page_wait');
+    }
+  },
+  forms_page_ended__deps: ['$FormsCheckSleep'],
   forms_page_ended: function (status) {
+    FormsCheckSleep();
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
   },
 });
