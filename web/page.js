@@ -260,6 +260,7 @@
     const shade = make('div', 'modal-shade', root);
     const box = make('div', 'window message-box', shade);
     box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-modal', 'true');
     box.setAttribute('aria-label', title);
     make('span', 'title-text', make('div', 'title-bar', box)).textContent = title;
     const p = make('p', 'message-text', make('div', 'message-body', box));

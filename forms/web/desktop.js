@@ -75,16 +75,114 @@
     if (document.getElementById(ICON_SYMBOL)) {
       const svg = make('svg', 'title-icon', parent, { class: 'title-icon', width: 16, height: 16, 'aria-hidden': 'true' });
       make('use', null, svg, { href: '#' + ICON_SYMBOL });
-      return;
+      return svg;
     }
     const icon = make('img', 'title-icon', parent);
     if (icon.getAttribute('src') !== src) icon.src = src;
     icon.alt = '';
     icon.width = icon.height = 16;
+    return icon;
+  }
+
+  // A window's system menu, as the classic desktop opens it from the title bar's icon or with
+  // Alt+Space: Restore, Minimise, Maximise and Close, each greyed where the window cannot do it
+  // now. The arrow keys move through it, Enter or a letter chooses, Esc or a press elsewhere
+  // closes it and gives the focus back.
+  const MENU_ITEMS = [
+    ['restore', '&Restore', (w) => !!w.maximised, (w) => w.toggleMaximised()],
+    ['minimise', 'Mi&nimise', (w) => w.minButton && !w.minButton.disabled, (w) => w.minimise()],
+    ['maximise', 'Ma&ximise', (w) => w.maxButton && !w.maxButton.disabled && !w.maximised, (w) => w.toggleMaximised()],
+    null,
+    ['close', '&Close', () => true, (w) => w.events.close()],
+  ];
+  class SystemMenu {
+    constructor(w) {
+      this.window = w;
+      this.element = null;
+    }
+    isOpen() { return !!this.element; }
+    open() {
+      if (this.element) return;
+      const w = this.window;
+      const focusBefore = document.activeElement;
+      const menu = this.element = element('div', 'system-menu', w.element);
+      menu.setAttribute('role', 'menu');
+      menu.setAttribute('aria-label', w.titleText.textContent);
+      menu.style.left = w.side + 'px';
+      menu.style.top = w.top + 'px';
+      const items = [];
+      for (const entry of MENU_ITEMS) {
+        if (!entry) {
+          element('div', 'menu-separator', menu).setAttribute('role', 'separator');
+          continue;
+        }
+        const [kind, caption, enabled, run] = entry;
+        const item = element('div', 'menu-item ' + kind, menu);
+        item.setAttribute('role', 'menuitem');
+        item.tabIndex = -1;
+        setCaption(item, caption);
+        item.dataset.key = caption[caption.indexOf('&') + 1].toLowerCase();
+        const on = !!enabled(w);
+        item.setAttribute('aria-disabled', String(!on));
+        if (on) items.push(item);
+        item.addEventListener('click', () => {
+          if (!on) return;
+          this.close(focusBefore);
+          run(w);
+        });
+        item.addEventListener('pointermove', () => { if (on) item.focus({ preventScroll: true }); });
+      }
+      menu.addEventListener('keydown', (event) => {
+        event.stopPropagation();
+        const at = items.indexOf(document.activeElement);
+        const key = event.key.toLowerCase();
+        const down = event.key === 'ArrowDown';
+        if ((down || event.key === 'ArrowUp') && items.length) {
+          items[at < 0 ? (down ? 0 : items.length - 1) : (at + (down ? 1 : items.length - 1)) % items.length].focus();
+        } else if ((event.key === 'Home' || event.key === 'End') && items.length) {
+          items[event.key === 'Home' ? 0 : items.length - 1].focus();
+        } else if (event.key === 'Enter' || event.key === ' ') {
+          if (at >= 0) items[at].click();
+        } else if (event.key === 'Escape' || event.key === 'Tab' || (event.key === 'Alt' && !event.repeat)) {
+          this.close(focusBefore);
+        } else {
+          const chosen = items.find((i) => i.dataset.key === key);
+          if (chosen) chosen.click();
+          else return;
+        }
+        event.preventDefault();
+      });
+      menu.addEventListener('pointerdown', (event) => event.stopPropagation());
+      this.outside = (event) => { if (!menu.contains(event.target)) this.close(null); };
+      document.addEventListener('pointerdown', this.outside, true);
+      menu.addEventListener('focusout', (event) => {
+        if (!menu.contains(event.relatedTarget) && event.relatedTarget) this.close(null);
+      });
+      (items[0] || menu).focus({ preventScroll: true });
+    }
+    // focus: where the focus goes back to, or null to leave it where the user put it.
+    close(focus) {
+      if (!this.element) return;
+      document.removeEventListener('pointerdown', this.outside, true);
+      const menu = this.element;
+      this.element = null;
+      menu.remove();
+      if (focus && focus.isConnected) focus.focus({ preventScroll: true });
+      else if (focus !== null) this.window.restoreFocus();
+    }
   }
 
   function setGlyph(button, kind) {
     button.querySelector('path').setAttribute('d', GLYPHS[kind]);
+  }
+
+  // Text mostly in Cyrillic letters is the programs' Russian: marked so, a screen reader reads it
+  // with a Russian voice (the page itself is in English).
+  function markLanguage(target, text) {
+    const cyrillic = (text.match(/[\u0400-\u04ff]/g) || []).length;
+    const latin = (text.match(/[a-z]/gi) || []).length;
+    if (cyrillic > latin) target.setAttribute('lang', 'ru');
+    else target.removeAttribute('lang');
   }
 
   // Underlines the letter after '&', as a classic caption marks its access key; '&&' is '&'.
@@ -105,6 +203,7 @@
       text += caption[i];
     }
     if (text) drawn.appendChild(document.createTextNode(text));
+    markLanguage(target, caption);
     const now = target.childNodes, next = drawn.childNodes;
     if (now.length === next.length && [...now].every((n, i) => n.isEqualNode(next[i]))) return;
     target.replaceChildren(drawn);
@@ -150,6 +249,7 @@
       this.side = options.frameSide;
       this.top = options.frameTop;
       this.sizeable = options.sizeable;
+      this.icons = options.icons;
       this.left = options.left;
       this.topEdge = options.top;
       this.clientWidth = options.clientWidth;
@@ -173,11 +273,21 @@
       root.style.setProperty('--min-height', this.minHeight + 'px');
 
       const bar = this.titleBar = make('div', 'title-bar', root);
-      if (options.icons & SYSTEM_MENU && desktop.icon) titleIcon(desktop.icon, bar, make);
+      this.menu = new SystemMenu(this);
+      if (options.icons & SYSTEM_MENU && desktop.icon) {
+        const icon = titleIcon(desktop.icon, bar, make);
+        icon.addEventListener('click', () => (this.menu.isOpen() ? this.menu.close() : this.menu.open()));
+        // A double click on the icon closes the window, as on the classic desktop.
+        icon.addEventListener('dblclick', (event) => {
+          event.stopPropagation();
+          this.menu.close(null);
+          this.events.close();
+        });
+      }
       this.titleText = make('span', 'title-text', bar);
       const controls = make('span', 'title-buttons', bar);
       if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
-        const min = titleButton('minimise', 'Minimise', controls, make);
+        const min = this.minButton = titleButton('minimise', 'Minimise', controls, make);
         min.disabled = !(options.icons & MINIMIZE);
         min.addEventListener('click', () => this.minimise());
         this.maxButton = titleButton('maximise', 'Maximise', controls, make);
@@ -215,6 +325,7 @@
     // --- What the backend sets ---
     setCaption(caption) {
       if (this.titleText.textContent !== caption) this.titleText.textContent = caption;
+      markLanguage(this.titleText, caption);
       this.element.setAttribute('aria-label', caption);
     }
     place(left, top) {
@@ -234,6 +345,7 @@
       if (visible && !this.minimised) this.desktop.activate(this);
       if (!visible) this.desktop.deactivate(this);
       if (visible) this.desktop.windowShown(this);
+      else this.desktop.showKeysHint();
     }
     setFont(name, pixels, bold, italic, rgb) {
       const s = this.client.style;
@@ -477,7 +589,7 @@
     // Follows the pointer from a press on handle until it is let go.
     drag(handle, move) {
       handle.addEventListener('pointerdown', (event) => {
-        if (event.button !== 0 || event.target.closest('button')) return;
+        if (event.button !== 0 || event.target.closest('button, .title-icon')) return;
         event.preventDefault();
         handle.setPointerCapture(event.pointerId);
         const start = { x: event.clientX, y: event.clientY, left: this.left, top: this.topEdge,
@@ -584,6 +696,7 @@
     removeWindow(w) {
       this.windows = this.windows.filter((x) => x !== w);
       w.remove();
+      this.showKeysHint();
     }
 
     activate(w) {
@@ -609,6 +722,7 @@
       const b = element('button', 'task-button', this.taskbar);
       b.type = 'button';
       b.textContent = w.titleText.textContent;
+      markLanguage(b, b.textContent);
       b.addEventListener('click', () => {
         this.taskbarRemove(w);
         restore();
@@ -644,7 +758,14 @@
         if (event.key === ' ' || event.key === 'Enter') event.preventDefault();
         return;
       }
-      // Keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
+      // Alt+Space opens the active window's system menu.
+      if (event.altKey && (event.code === 'Space' || event.key === ' ') && !event.ctrlKey && !event.metaKey && this.active &&
+          this.active.shown && !this.active.minimised && this.active.top > 0 && this.active.icons & SYSTEM_MENU) {
+        event.preventDefault();
+        this.active.menu.open();
+        return;
+      }
+      // Other keys with Alt, Ctrl or Meta belong to the browser (Alt+F4, Ctrl+W, Ctrl+Tab).
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       // The keyboard is the active window's while the focus is in it or nowhere in particular;
       // on the task bar and elsewhere on the page the keys are the page's.
@@ -671,8 +792,14 @@
       this.wayOut = bar;
       const hint = this.keysHint = element('span', 'keys-hint', null);
       hint.id = 'keys-hint';
-      hint.textContent = 'Esc leaves the window for the task bar';
+      hint.textContent = 'Esc leaves the window for the task bar, Alt+Space opens its menu';
+      hint.hidden = true;
       bar.appendChild(hint);
+      // Shown while a window is up; on a touch screen once a key says a keyboard is there.
+      document.addEventListener('keydown', () => bar.classList.add('keyboard'), true);
+    }
+    showKeysHint() {
+      this.keysHint.hidden = !this.windows.some((w) => w.shown);
     }
     keyboardWayIn(w) {
       const root = w.element;
@@ -756,6 +883,7 @@
       return this.root.getAttribute('aria-busy') === 'true';
     }
     windowShown(w) {
+      this.showKeysHint();
       if (this.onWindowShown) this.onWindowShown(w);
     }
     // The drawn window with this caption, for the program's window to take over, or null.
@@ -789,6 +917,7 @@
       shade.style.zIndex = ++this.z;
       const w = element('div', 'window message-box', shade);
       w.setAttribute('role', 'alertdialog');
+      w.setAttribute('aria-modal', 'true');
       w.setAttribute('aria-label', title);
       const bar = element('div', 'title-bar', w);
       element('span', 'title-text', bar).textContent = title;
@@ -801,6 +930,7 @@
       const p = element('p', 'message-text', body);
       p.id = 'message-text-' + this.z;
       p.textContent = text;
+      markLanguage(p, text);
       w.setAttribute('aria-describedby', p.id);
       const row = element('div', 'message-buttons', w);
       const ok = element('button', 'default', row);

@@ -108,4 +108,217 @@ const edgeRows = [
   },
 ];
 
-module.exports = { edgeRows };
+// What is under a point of the page: the grip, border icon or button a press there takes.
+function under(t, x, y) {
+  return t.page.evaluate((px, py) => {
+    const e = document.elementFromPoint(px, py);
+    if (!e) return null;
+    const grip = e.closest('.grip');
+    if (grip) return [...grip.classList].find((c) => c.startsWith('grip-'));
+    const b = e.closest('button');
+    return b ? b.getAttribute('aria-label') || b.textContent : e.className.baseVal ?? e.className;
+  }, x, y);
+}
+
+function rectOf(t, selector) {
+  return t.page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  });
+}
+
+const coarse = (t) => t.page.evaluate(() => matchMedia('(pointer: coarse)').matches);
+
+const TASKBAR = () => {
+  const status = document.getElementById('status');
+  const hint = document.querySelector('.keys-hint');
+  return { status: status.textContent, statusWhole: status.scrollWidth <= status.clientWidth,
+           hint: !!hint && hint.getClientRects().length > 0 };
+};
+
+const lookRows = [
+  {
+    name: 'On a portrait phone the status line shows whole and the keyboard hint waits for a key; with no window up it goes',
+    async run(t) {
+      await t.phone(360, 640);
+      await t.open('/Lorvane_1.html', 'MainForm');
+      // (Firefox's driver emulates the touch screen but not its coarse pointer.)
+      const touchOnly = await t.page.evaluate(() => matchMedia('(hover: none) and (pointer: coarse)').matches);
+      let bar = await t.page.evaluate(TASKBAR);
+      assert.deepEqual(bar, { status: 'Lorvane_1 is running.', statusWhole: true, hint: !touchOnly });
+      await t.page.keyboard.press('Shift');  // a keyboard attached
+      bar = await t.page.evaluate(TASKBAR);
+      assert.deepEqual(bar, { status: 'Lorvane_1 is running.', statusWhole: true, hint: true });
+      await t.page.setViewport({ width: 1024, height: 700 });
+      await t.open('/Tumbrik.html', 'Form1');
+      assert.equal((await t.page.evaluate(TASKBAR)).hint, true, 'a desktop with a mouse shows the hint');
+      await t.clickTitleButton(await t.window('Form1'), 'Close');
+      await t.ended(0);
+      assert.equal((await t.page.evaluate(TASKBAR)).hint, false, 'the hint stays after the program has ended');
+    },
+  },
+  {
+    name: 'Lorvane_1\'s corner grips reach along both edges, and farther out under a finger',
+    async run(t) {
+      await t.page.setViewport({ width: 1024, height: 700 });
+      let w = await t.open('/Lorvane_1.html', 'MainForm');
+      const right = w.left + w.width, bottom = w.top + w.height;
+      const rows = [
+        [right - 1, bottom - 1, 'grip-se'], [right - 1, bottom - 10, 'grip-se'], [right - 10, bottom - 1, 'grip-se'],
+        [right - 1, bottom - 30, 'grip-e'], [w.left + 10, w.top + 1, 'grip-nw'], [w.left + 1, w.top + 12, 'grip-nw'],
+        [right - 12, w.top + 2, 'grip-ne'], [w.left + 2, bottom - 14, 'grip-sw'],
+      ];
+      for (const [x, y, grip] of rows) assert.equal(await under(t, x, y), grip, `at ${x - w.left},${y - w.top}`);
+      assert.notEqual(await under(t, w.left + 10, w.top + 10), 'grip-nw', 'the corner covers the title bar\'s icon');
+      await t.drag(right - 1, bottom - 10, 20, 20);
+      const now = await t.window('MainForm');
+      assert.deepEqual([now.width, now.height], [w.width + 20, w.height + 20]);
+      await t.phone(1024, 700);
+      w = await t.open('/Lorvane_1.html', 'MainForm');
+      if (!await coarse(t)) return;  // Firefox's driver emulates no coarse pointer
+      assert.equal(await under(t, w.left + w.width + 6, w.top + 100), 'grip-e', 'beside the frame under a finger');
+      assert.equal(await under(t, w.left + w.width - 20, w.top + w.height - 1), 'grip-se');
+    },
+  },
+  {
+    name: 'Under a finger the border icons and OK take a press around them, drawn as they are',
+    browsers: ['chromium'],  // Firefox's driver emulates no coarse pointer
+    async run(t) {
+      await t.phone(390, 844);
+      await t.open('/tests/error_report.html', 'Errors');
+      assert.ok(await coarse(t));
+      const close = await rectOf(t, '#desktop > .window[aria-label="Errors"] .title-button[aria-label="Close"]');
+      const cx = close.left + close.width / 2, cy = close.top + close.height / 2;
+      assert.deepEqual([close.width, close.height], [16, 14], 'the close box is drawn at its classic size');
+      for (const [x, y] of [[cx - 9, cy], [cx, close.top - 5], [cx, close.bottom + 1], [close.right + 5, cy]]) {
+        assert.equal(await under(t, x, y), 'Close', `at ${x - cx},${y - cy} from the close box's middle`);
+      }
+      await t.tap(cx - 9, cy);
+      await t.ended(0);
+      await t.page.click('#restart');
+      const w = await t.waitForWindow('Errors');
+      await t.clickButton(w, 'Throw');
+      await t.waitFor(() => t.messageBox());
+      const ok = await rectOf(t, '.message-box .message-buttons button');
+      assert.equal(await under(t, ok.left + ok.width / 2, ok.bottom + 8), 'OK');
+      assert.equal(await under(t, ok.left + ok.width / 2, ok.top - 8), 'OK');
+      assert.equal(await t.page.$eval('.message-box', (e) => e.getAttribute('aria-modal')), 'true', 'the box is not modal');
+    },
+  },
+  {
+    name: 'Russian captions and texts are marked as Russian on an English page',
+    async run(t) {
+      await t.open('/Tumbrik.html', 'Form1');
+      const marked = await t.page.evaluate(() => [...document.querySelectorAll('#desktop button.push')]
+        .map((b) => [b.textContent, b.lang]));
+      assert.deepEqual(marked.sort(), [['Выход', 'ru'], ['Нажми меня!', 'ru']]);
+      assert.equal(await t.page.evaluate(() => document.documentElement.lang), 'en');
+      const caught = await t.catchJumping(await t.window('Form1'), (x, y) => t.page.mouse.click(x, y));
+      assert.ok(caught);
+      assert.equal(await t.page.$eval('#desktop button.push[disabled]', (b) => `${b.textContent} ${b.lang}`), 'Готово! ru');
+      assert.equal(await t.page.$eval('#desktop .title-text', (e) => e.lang), '', 'Form1 is no Russian');
+    },
+  },
+  {
+    name: 'In forced colours frames, title bars and buttons keep their edges, drawn in system colours',
+    browsers: ['chromium'],
+    async run(t) {
+      const cdp = await t.page.createCDPSession();
+      await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+      await t.open('/Tumbrik.html', 'Form1');
+      const look = () => t.page.evaluate(() => {
+        const edge = (e) => { const s = getComputedStyle(e); return s.outlineStyle !== 'none' || s.borderTopStyle !== 'none'; };
+        const w = document.querySelector('#desktop > .window');
+        const bar = getComputedStyle(w.querySelector('.title-bar')).backgroundColor;
+        const client = getComputedStyle(w.querySelector('.client')).backgroundColor;
+        const task = document.querySelector('#tasks .task-button');
+        return {
+          frame: edge(w), buttons: [...w.querySelectorAll('button.push, .title-button')].every(edge),
+          task: !task || edge(task), barDiffers: bar !== client,
+        };
+      });
+      assert.deepEqual(await look(), { frame: true, buttons: true, task: true, barDiffers: true });
+      // Inactive, its title bar still stands out; minimised, its task button is a button.
+      await t.page.evaluate(() => document.querySelector('#desktop > .window').classList.add('inactive'));
+      assert.equal((await look()).barDiffers, true, 'an inactive title bar looks like the client area');
+      await t.clickTitleButton(await t.window('Form1'), 'Minimise');
+      assert.equal((await look()).task, true, 'the task button reads as status text');
+    },
+  },
+];
+
+// The system menu on the screen: its items, greyed or not, and the one with the focus.
+function systemMenu(t) {
+  return t.page.evaluate(() => {
+    const menu = document.querySelector('.system-menu');
+    if (!menu) return null;
+    return [...menu.querySelectorAll('[role="menuitem"]')].map((i) =>
+      i.textContent + (i.getAttribute('aria-disabled') === 'true' ? ' (greyed)' : '') + (document.activeElement === i ? ' *' : ''));
+  });
+}
+
+const menuRows = [
+  {
+    name: 'The system menu from the title bar\'s icon and from Alt+Space: Restore, Minimise, Maximise, Close; a double click on the icon closes',
+    async run(t) {
+      await t.page.setViewport({ width: 1024, height: 700 });
+      let w = await t.open('/Lorvane_1.html', 'MainForm');
+      const icon = `#desktop > .window[aria-label="MainForm"] .title-icon`;
+      await t.page.click(icon);
+      assert.deepEqual(await systemMenu(t), ['Restore (greyed)', 'Minimise *', 'Maximise', 'Close']);
+      await t.page.click('.system-menu .menu-item.maximise');
+      assert.equal(await systemMenu(t), null);
+      w = await t.window('MainForm');
+      assert.deepEqual([w.left, w.top], [0, 0], 'Maximise did not maximise');
+      // From the keyboard: the focus on the window's button, Alt+Space, then the arrows.
+      await t.page.keyboard.down('Alt');
+      await t.page.keyboard.press(' ');
+      await t.page.keyboard.up('Alt');
+      assert.deepEqual(await systemMenu(t), ['Restore *', 'Minimise', 'Maximise (greyed)', 'Close']);
+      await t.page.keyboard.press('Escape');
+      assert.equal(await systemMenu(t), null);
+      assert.ok((await t.window('MainForm')).buttons[0].focused, 'Esc did not give the focus back to the button');
+      await t.page.keyboard.down('Alt');
+      await t.page.keyboard.press(' ');
+      await t.page.keyboard.up('Alt');
+      await t.page.keyboard.press('ArrowUp');
+      assert.deepEqual(await systemMenu(t), ['Restore', 'Minimise', 'Maximise (greyed)', 'Close *']);
+      await t.page.keyboard.press('Home');
+      await t.page.keyboard.press('Enter');
+      w = await t.window('MainForm');
+      assert.deepEqual([w.left, w.top, w.width, w.height], [192, 132, 558, 378], 'Restore did not restore');
+      // A press elsewhere closes it and does nothing else.
+      await t.page.click(icon);
+      await t.page.mouse.click(900, 650);
+      assert.equal(await systemMenu(t), null);
+      assert.match((await t.taskbar()).status, /running/);
+      // Close by its letter.
+      await t.page.click(icon);
+      await t.page.keyboard.press('c');
+      await t.ended(0);
+      // And the double click on the icon.
+      await t.page.click('#restart');
+      await t.waitForWindow('MainForm');
+      await t.page.click(icon, { count: 2 });
+      await t.ended(0);
+    },
+  },
+];
+
+const buildRows = [
+  {
+    name: 'A program whose Asyncify list misses a function between main and the sleep stops at its start, naming the list',
+    async run(t) {
+      await t.page.goto(t.origin + '/tests/asyncify_gap.html');
+      const box = await t.waitFor(() => t.messageBox(), 20000);
+      assert.ok(box, 'no message box');
+      assert.match(box.text, /ran on past its sleep: forms\/web\/asyncify_only\.json misses a function/);
+      await t.ended(-1);
+      // The browser's report of the abort is expected here.
+      const aborted = (m) => m.type === 'pageerror' && /asyncify_only/.test(m.text);
+      t.console.splice(0, t.console.length, ...t.console.filter((m) => !aborted(m)));
+    },
+  },
+];
+
+module.exports = { edgeRows, lookRows, menuRows, buildRows };
