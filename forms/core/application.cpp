@@ -11,14 +11,13 @@ TApplication* Application = nullptr;
 
 namespace {
 
-// Writes "title: context what" and a line end to stderr. fputs rather than fprintf: on Windows
+// Writes "title: message" and a line end to stderr. fputs rather than fprintf: on Windows
 // the C++ library makes the printf family mingw's own implementation, whose formatting and
 // floating-point conversion these plain lines do not need (its size: docs/performance.md).
-void WriteError(const std::string& title, const char* context, const char* what) {
+void WriteError(const std::string& title, const std::string& message) {
   std::fputs(title.c_str(), stderr);
   std::fputs(": ", stderr);
-  std::fputs(context, stderr);
-  std::fputs(what, stderr);
+  std::fputs(message.c_str(), stderr);
   std::fputs("\n", stderr);
 }
 
@@ -39,16 +38,13 @@ TApplication::TApplication(Backend& backend, std::string title) : backend_(backe
 
 TApplication::~TApplication() { DestroyForms(); }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef) {
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
   TForm* raw = form.get();
-  forms_.push_back({std::move(form), std::move(clearRef)});
+  forms_.push_back(std::move(form));
   try {
     raw->Build();
   } catch (...) {
-    Owned failed = std::move(forms_.back());
     forms_.pop_back();
-    failed.form.reset();
-    failed.clearRef();
     throw;
   }
   if (!mainForm_) mainForm_ = raw;
@@ -56,7 +52,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clea
 
 std::vector<TForm*> TApplication::Forms() const {
   std::vector<TForm*> forms;
-  for (const Owned& owned : forms_) forms.push_back(owned.form.get());
+  for (const auto& form : forms_) forms.push_back(form.get());
   return forms;
 }
 
@@ -76,19 +72,19 @@ void TApplication::Terminate() {
 
 void TApplication::DestroyForms() {
   mainForm_ = nullptr;
-  // Newest first, like components.
+  // Newest first, like components; each leaves the list before it is destroyed.
   while (!forms_.empty()) {
-    Owned last = std::move(forms_.back());
+    std::unique_ptr<TForm> last = std::move(forms_.back());
     forms_.pop_back();
-    last.form.reset();
-    last.clearRef();
   }
 }
 
-void TApplication::HandleException(const std::exception& e) {
-  WriteError(title_, "", e.what());
+void TApplication::HandleException(const std::exception& e) { ReportError(e.what()); }
+
+void TApplication::ReportError(const std::string& message) {
+  WriteError(title_, message);
   try {
-    backend_.ShowError(title_, e.what());
+    backend_.ShowError(title_, message);
   } catch (...) {
     // Reporting must not end the program; stderr already has the message.
   }
@@ -103,9 +99,9 @@ int Start(Backend& backend, std::string_view programPath, const std::function<in
   try {
     return programMain();
   } catch (const ELayoutError& e) {
-    WriteError(app.Title(), "cannot create a window: ", e.what());
+    app.ReportError(std::string("cannot create a window: ") + e.what());
   } catch (const std::exception& e) {
-    WriteError(app.Title(), "", e.what());
+    app.ReportError(e.what());
   }
   return 1;
 }

@@ -28,13 +28,20 @@ class TApplication {
   void Initialize() {}
 
   // Creates a window of class T from its layout and stores it in ref before its OnCreate runs;
-  // the first window created becomes the main window. ref is cleared when the window is
-  // destroyed.
+  // the first window created becomes the main window. ref stays valid until the application
+  // object destroys its windows, and is never written again after this call returns (the
+  // reference may not outlive it: a local of the caller's, say). A window that cannot be built
+  // leaves ref empty.
   template <class T>
   void CreateForm(T*& ref) {
     auto form = std::make_unique<T>();
     ref = form.get();
-    Adopt(std::move(form), [&ref] { ref = nullptr; });
+    try {
+      Adopt(std::move(form));
+    } catch (...) {
+      ref = nullptr;
+      throw;
+    }
   }
 
   // Shows the main window and dispatches events until it closes; then destroys every window.
@@ -60,18 +67,17 @@ class TApplication {
     }
   }
   void HandleException(const std::exception& e);
+  // Tells the user: a line on stderr and a message box, since a program started from a menu
+  // (and any Windows GUI program) has nobody reading its stderr.
+  void ReportError(const std::string& message);
 
  private:
-  struct Owned {
-    std::unique_ptr<TForm> form;
-    std::function<void()> clearRef;
-  };
-  void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearRef);
+  void Adopt(std::unique_ptr<TForm> form);
   void DestroyForms();
 
   Backend& backend_;
   std::string title_;
-  std::vector<Owned> forms_;
+  std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
 };
@@ -79,10 +85,15 @@ class TApplication {
 // The one application object of the process, while the layer runs a program.
 extern TApplication* Application;
 
-// Raises an event through the application's exception handler.
+// Whether events still reach handlers: once the application has terminated (the main window
+// closed), input already queued, timer ticks and a screen reader's presses are dropped, on
+// every desktop alike, however the backend's loop winds down.
+inline bool Dispatching() { return Application && !Application->Terminated(); }
+
+// Raises an event through the application's exception handler, while events are dispatched.
 template <class Event, class... Args>
 void Fire(const Event& event, Args&&... args) {
-  if (!event) return;
+  if (!event || !Dispatching()) return;
   Application->Guard([&] { event(std::forward<Args>(args)...); });
 }
 

@@ -9,10 +9,6 @@ namespace forms {
 
 // ---- TComponent ----
 
-TComponent::TComponent(TComponent* owner) : owner_(owner) {
-  if (owner_) owner_->components_.emplace_back(this);
-}
-
 TComponent::~TComponent() { DestroyComponents(); }
 
 void TComponent::DestroyComponents() {
@@ -31,7 +27,7 @@ void TComponent::EndLoad() {
 
 // ---- TControl ----
 
-TControl::TControl(TForm* parent) : TComponent(parent), parent_(parent) {}
+TControl::TControl(const Ownership& key, TForm* parent) : TComponent(key, parent), parent_(parent) {}
 
 void TControl::SetBounds(const TRect& bounds) {
   if (bounds == bounds_) return;
@@ -58,7 +54,7 @@ void TControl::MouseMove(TShiftState shift, Integer x, Integer y) { Fire(OnMouse
 
 // ---- TButton ----
 
-TButton::TButton(TForm* parent) : TControl(parent) { SetBounds({0, 0, 75, 25}); }
+TButton::TButton(const Ownership& key, TForm* parent) : TControl(key, parent) { SetBounds({0, 0, 75, 25}); }
 
 TButton::~TButton() { DetachPeer(); }
 
@@ -141,7 +137,7 @@ void TBrush::Changed() {
 
 // ---- TShape ----
 
-TShape::TShape(TForm* parent) : TControl(parent) {
+TShape::TShape(const Ownership& key, TForm* parent) : TControl(key, parent) {
   SetBounds({0, 0, 65, 65});
   pen_.OnChange = [this] { Repaint(BoundsRect()); };
   brush_.OnChange = [this] { Repaint(BoundsRect()); };
@@ -175,7 +171,7 @@ void TShape::Repaint(const TRect& box) {
 
 // ---- TTimer ----
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
+TTimer::TTimer(const Ownership& key, TComponent* owner) : TComponent(key, owner) {}
 
 TTimer::~TTimer() = default;
 
@@ -192,12 +188,19 @@ void TTimer::SetEnabled(bool v) {
   Update();
 }
 
+void TTimer::SetOnTimer(TNotifyEvent handler) {
+  const bool had = static_cast<bool>(onTimer_);
+  onTimer_ = std::move(handler);
+  if (had != static_cast<bool>(onTimer_)) Update();
+}
+
 void TTimer::Update() {
-  const bool shouldRun = enabled_ && interval_ > 0 && OnTimer && !Loading() && Application;
+  // The classic timer runs exactly while it is enabled, has an interval and has a handler.
+  const bool shouldRun = enabled_ && interval_ > 0 && onTimer_ && !Loading() && Application;
   if (!shouldRun) {
     peer_.reset();
   } else if (!peer_) {
-    peer_ = Application->Platform().StartTimer(interval_, [this] { Fire(OnTimer, this); });
+    peer_ = Application->Platform().StartTimer(interval_, [this] { Fire(onTimer_, this); });
   }
 }
 

@@ -13,6 +13,15 @@ class ButtonPeer;
 class TForm;
 class TimerPeer;
 
+// Proof that a window is creating the component (TForm::Create): only TForm can make one. A
+// component with an owner is destroyed by that owner, so it must be made on the heap by it;
+// with this key in every such constructor, a component on the stack or inside another object
+// cannot be written.
+class Ownership {
+  friend class TForm;
+  Ownership() = default;
+};
+
 class TObject {
  public:
   virtual ~TObject() = default;
@@ -23,7 +32,6 @@ class TObject {
 // Owns the components created with it as owner and destroys them, newest first, with itself.
 class TComponent : public TObject {
  public:
-  explicit TComponent(TComponent* owner);
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
@@ -38,11 +46,16 @@ class TComponent : public TObject {
   void EndLoad();
 
  protected:
+  // A component with no owner (a window: the application owns it).
+  TComponent() = default;
+  TComponent(const Ownership&, TComponent* owner) : owner_(owner) {}
+  // Takes a component made with this one as its owner.
+  void Adopt(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
   virtual void Loaded() {}
   void DestroyComponents();
 
  private:
-  TComponent* owner_;
+  TComponent* owner_ = nullptr;
   bool loading_ = false;
   std::vector<std::unique_ptr<TComponent>> components_;
 };
@@ -51,7 +64,7 @@ class TComponent : public TObject {
 class TControl : public TComponent {
  public:
   // A control is owned by its window and placed in it.
-  explicit TControl(TForm* parent);
+  TControl(const Ownership& key, TForm* parent);
 
   TForm* Parent() const { return parent_; }
 
@@ -95,7 +108,7 @@ class TControl : public TComponent {
 // A push button. A disabled button is drawn greyed and raises no clicks.
 class TButton : public TControl {
  public:
-  explicit TButton(TForm* parent);
+  TButton(const Ownership& key, TForm* parent);
   ~TButton() override;
   std::string ClassName() const override { return "TButton"; }
 
@@ -171,7 +184,7 @@ class TBrush {
 // its pen or brush changes.
 class TShape : public TControl {
  public:
-  explicit TShape(TForm* parent);
+  TShape(const Ownership& key, TForm* parent);
   std::string ClassName() const override { return "TShape"; }
 
   TShapeType Shape() const { return shape_; }
@@ -200,7 +213,7 @@ class TShape : public TControl {
 // ticks arrive from the loop on the main thread.
 class TTimer : public TComponent {
  public:
-  explicit TTimer(TComponent* owner);
+  TTimer(const Ownership& key, TComponent* owner);
   ~TTimer() override;
   std::string ClassName() const override { return "TTimer"; }
 
@@ -208,7 +221,9 @@ class TTimer : public TComponent {
   void SetInterval(Integer ms);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v);
-  TNotifyEvent OnTimer;
+  // Assigning a handler starts an enabled timer; clearing it stops the timer.
+  const TNotifyEvent& OnTimer() const { return onTimer_; }
+  void SetOnTimer(TNotifyEvent handler);
 
   bool Running() const { return peer_ != nullptr; }
 
@@ -220,6 +235,7 @@ class TTimer : public TComponent {
   void Update();
   Integer interval_ = 1000;
   bool enabled_ = true;
+  TNotifyEvent onTimer_;
   std::unique_ptr<TimerPeer> peer_;
 };
 

@@ -8,10 +8,10 @@
 
 namespace forms {
 
-TForm::TForm() : TComponent(nullptr) {}
+TForm::TForm() = default;
 
 TForm::~TForm() {
-  active_ = nullptr;
+  active_ = pressed_ = nullptr;
   DestroyComponents();  // button peers go before the window's peer
   peer_.reset();
 }
@@ -145,7 +145,8 @@ std::vector<const TShape*> TForm::Shapes() const {
 }
 
 void TForm::ControlChanged(TControl& control) {
-  // A hidden or disabled control loses the keyboard focus.
+  // A hidden or disabled control loses the keyboard focus, and is let go if Space held it.
+  if (&control == pressed_ && !pressed_->CanFocus()) ReleasePressed();
   if (&control == active_ && !active_->CanFocus()) active_ = nullptr;
 }
 
@@ -164,6 +165,7 @@ TControl* TForm::ControlAt(Integer x, Integer y) const {
 }
 
 TControl* TForm::MouseMove(TShiftState shift, Integer x, Integer y) {
+  if (!Dispatching()) return nullptr;
   if (TControl* target = ControlAt(x, y)) {
     target->MouseMove(shift, x - target->Left(), y - target->Top());
     return target;
@@ -176,8 +178,24 @@ void TForm::SetActiveControl(TButton* control) { Focus(control); }
 
 void TForm::Focus(TButton* control) {
   if (control && !control->CanFocus()) return;
+  if (control != pressed_) ReleasePressed();
   active_ = control;
   if (active_ && active_->Peer()) active_->Peer()->SetFocus();
+}
+
+void TForm::FocusTaken(TButton* control) {
+  if (control != pressed_) ReleasePressed();
+  active_ = control;
+}
+
+void TForm::ReleasePressed() {
+  TButton* released = pressed_;
+  pressed_ = nullptr;
+  if (released && released->Peer()) released->Peer()->SetPressed(false);
+}
+
+void TForm::CloseRequested() {
+  if (Dispatching()) Close();
 }
 
 TButton* TForm::NextTabStop(TButton* from, bool forward) const {
@@ -206,13 +224,18 @@ TButton* TForm::EnterTarget() const {
 }
 
 bool TForm::KeyDown(Key key, TShiftState shift) {
+  if (!Dispatching()) return false;
   switch (key) {
     case Key::Tab:
       Focus(NextTabStop(active_, (shift & ssShift) == 0));
       return true;
     case Key::Space:
       if (!active_) return false;
-      active_->Click();
+      if (pressed_ != active_) {  // a repeat of the held key changes nothing
+        ReleasePressed();
+        pressed_ = active_;
+        if (pressed_->Peer()) pressed_->Peer()->SetPressed(true);
+      }
       return true;
     case Key::Enter:
       if (TButton* target = EnterTarget()) {
@@ -225,6 +248,14 @@ bool TForm::KeyDown(Key key, TShiftState shift) {
       return true;
   }
   return false;
+}
+
+bool TForm::KeyUp(Key key, TShiftState) {
+  if (key != Key::Space || !pressed_) return false;
+  TButton* released = pressed_;
+  ReleasePressed();
+  if (released == active_) released->Click();
+  return true;
 }
 
 }  // namespace forms

@@ -106,6 +106,15 @@ class TForm : public TComponent {
   // On the main window ends the application; on any other window hides it.
   void Close();
 
+  // Makes a component of class T owned by this window (a control is placed in it too).
+  template <class T>
+  T& Create() {
+    auto component = std::make_unique<T>(Ownership{}, this);
+    T& made = *component;
+    Adopt(std::move(component));
+    return made;
+  }
+
   // Controls in creation order (later ones lie on top).
   std::vector<TControl*> Controls() const;
   std::vector<const TShape*> Shapes() const;
@@ -122,19 +131,24 @@ class TForm : public TComponent {
   // The control a pointer press at (x, y) lands on, if it takes pointer input.
   TControl* ControlAt(Integer x, Integer y) const;
   // Keyboard rules of the classic desktop: Tab and Shift+Tab move through tab stops in
-  // TabOrder; Space clicks the focused button; Enter clicks the focused button, else the
-  // default one; Alt+F4 closes. Returns whether the key was used.
+  // TabOrder; Enter clicks the focused button, else the default one; Alt+F4 closes. Space
+  // pushes the focused button down (its repeats change nothing) and KeyUp clicks it once, on
+  // release, unless the focus moved away meanwhile. Returns whether the key was used. After
+  // the application has terminated, keys do nothing.
   bool KeyDown(Key key, TShiftState shift = 0);
+  bool KeyUp(Key key, TShiftState shift = 0);
+  // The button that Space holds down, if any.
+  TButton* PressedControl() const { return pressed_; }
   // The next focusable tab stop after (or, backwards, before) the given one, wrapping.
   TButton* NextTabStop(TButton* from, bool forward) const;
   // The button that Enter clicks now, if any.
   TButton* EnterTarget() const;
-  // The desktop moved the focus onto a control itself (a click, native dialog navigation).
-  void FocusTaken(TButton* control) { active_ = control; }
+  // The desktop moved the focus onto a control itself (a click).
+  void FocusTaken(TButton* control);
   // The user moved or resized the window (client size), or asked to close it.
   void NativeMoved(Integer left, Integer top);
   void NativeResized(Integer clientWidth, Integer clientHeight);
-  void CloseRequested() { Close(); }
+  void CloseRequested();
   // Rescales the window by M / D, rounding as the layout builder does (MulDiv): the client
   // size, every control's bounds and the font height; the density it is drawn at becomes
   // CurrentPixelsPerInch() * M / D. The screen position stays: where the window goes is the
@@ -158,6 +172,8 @@ class TForm : public TComponent {
 
  private:
   void Focus(TButton* control);
+  // Lets go of the button Space holds down, without a click.
+  void ReleasePressed();
   std::string className_;
   Integer left_ = 0, top_ = 0;
   Integer clientWidth_ = 0, clientHeight_ = 0;
@@ -165,6 +181,7 @@ class TForm : public TComponent {
   std::string caption_;
   bool visible_ = false;
   TButton* active_ = nullptr;
+  TButton* pressed_ = nullptr;
   std::unique_ptr<WindowPeer> peer_;
 };
 

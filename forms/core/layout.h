@@ -16,8 +16,12 @@
 //   }
 //
 // Accepted and ignored (the value is checked, nothing is done with it): a window's AutoScroll
-// and OldCreateOrder (True/False), and Font.Color (a colour; captions are drawn in the
-// desktop's button text colour). Any other property the builder does not know is an error.
+// and OldCreateOrder (True/False), Font.Color (a colour; captions are drawn in the desktop's
+// button text colour) and TextHeight (a size, kept in TForm::TextHeight): a window is rescaled
+// by the ratio of the screen's density to its PixelsPerInch, not by the ratio of text heights,
+// since the layouts' font is not installed on these desktops and a substitute's line height
+// would scale the windows differently on every machine; for the programs' layouts the two
+// ratios agree. Any other property the builder does not know is an error.
 #pragma once
 
 #include <cstdint>

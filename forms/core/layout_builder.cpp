@@ -92,9 +92,9 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
       Fail(child.line, "unknown field " + child.name + ": " + published_.className_ + " publishes no field of that name");
 
     TComponent* component = nullptr;
-    if (child.className == "TButton") component = new TButton(&form_);
-    else if (child.className == "TShape") component = new TShape(&form_);
-    else if (child.className == "TTimer") component = new TTimer(&form_);
+    if (child.className == "TButton") component = &form_.Create<TButton>();
+    else if (child.className == "TShape") component = &form_.Create<TShape>();
+    else if (child.className == "TTimer") component = &form_.Create<TTimer>();
     else Fail(child.line, "unknown class " + child.className + ": expected TButton, TShape or TTimer");
     component->Name = child.name;
     component->BeginLoad();
@@ -115,16 +115,23 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
 }
 
 Integer LayoutBuilder::Scaled(const LayoutProperty& p, Integer value) const {
-  if (layoutPpi_ == screenPpi_) return value;
-  const std::int64_t scaled = std::int64_t{value} * screenPpi_ / layoutPpi_;
-  if (scaled > INT32_MAX / 2 || scaled < INT32_MIN / 2) Fail(p.line, p.name + " is out of range once scaled to the screen");
-  return MulDiv(value, screenPpi_, layoutPpi_);
+  return InRange(p, MulDiv(value, screenPpi_, layoutPpi_));
+}
+
+// Every coordinate and size stays within half the integer range, whatever the densities, so
+// that a position plus a size (a right or bottom edge, an outer size) cannot overflow.
+Integer LayoutBuilder::InRange(const LayoutProperty& p, Integer value) const {
+  if (value > kMaxCoordinate || value < -kMaxCoordinate) {
+    Fail(p.line, p.name + " is out of range (" + std::to_string(-kMaxCoordinate) + " to " +
+                     std::to_string(kMaxCoordinate) + " pixels on this screen)");
+  }
+  return value;
 }
 
 void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
   const std::string& n = p.name;
-  if (n == "Left") form_.SetLeft(Int(p));  // screen positions are used as stored
-  else if (n == "Top") form_.SetTop(Int(p));
+  if (n == "Left") form_.SetLeft(InRange(p, Int(p)));  // screen positions are used as stored
+  else if (n == "Top") form_.SetTop(InRange(p, Int(p)));
   else if (n == "ClientWidth") form_.SetClientWidth(Scaled(p, Size(p)));
   else if (n == "ClientHeight") form_.SetClientHeight(Scaled(p, Size(p)));
   else if (n == "Caption") form_.SetCaption(String(p));
@@ -236,7 +243,7 @@ void LayoutBuilder::ApplyTimer(TTimer& t, const LayoutProperty& p) {
   const std::string& n = p.name;
   if (n == "Interval") t.SetInterval(Size(p));
   else if (n == "Enabled") t.SetEnabled(Bool(p));
-  else if (n == "OnTimer") t.OnTimer = Notify(p);
+  else if (n == "OnTimer") t.SetOnTimer(Notify(p));
   else UnknownProperty("TTimer", p);
 }
 

@@ -1,12 +1,16 @@
 // Builds a window's components from its layout and binds them to the window class by name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "form.h"
 #include "layout.h"
 
 namespace forms {
+
+// The largest coordinate or size a layout may give, once scaled to the screen.
+inline constexpr Integer kMaxCoordinate = INT32_MAX / 2;
 
 class LayoutBuilder {
  public:
@@ -20,6 +24,7 @@ class LayoutBuilder {
  private:
   [[noreturn]] void Fail(int line, const std::string& what) const;
   Integer Scaled(const LayoutProperty& p, Integer value) const;
+  Integer InRange(const LayoutProperty& p, Integer value) const;
 
   void ApplyForm(const LayoutProperty& p, bool& visible);
   void ApplyFont(TFont& font, const std::string& name, const LayoutProperty& p);

@@ -1,7 +1,10 @@
-// The seam between the toolkit-free core and a backend (headless, FLTK, Win32).
+// The seam between the toolkit-free core and a backend (headless, FLTK, Win32, web).
 //
-// The core keeps every property; a backend mirrors them on native objects ("peers") and reports
-// back what only the desktop knows: user input, the frame's size, a window resized by the user.
+// The core keeps every property and decides every rule the programs rely on: what a key does
+// (TForm::KeyDown, TForm::KeyUp), when a click counts, that nothing is dispatched once the
+// application has terminated. A backend mirrors the properties on native objects ("peers") and
+// reports back only what the desktop knows: user input, the frame's size, a window resized by
+// the user. A native button never acts on a key itself: the keys go to the window's form.
 // Peers are created once a window and all its components are built, and are always destroyed
 // before the core objects they mirror.
 #pragma once
@@ -21,8 +24,8 @@ class TButton;
 class TForm;
 
 // A native push button inside a window. Receives each property change as it happens; reports
-// clicks with TButton::Click, pointer movement with TButton::MouseMove, and focus it took itself
-// with TForm::FocusTaken.
+// pointer clicks with TButton::Click, pointer movement with TButton::MouseMove, and focus it took
+// itself (a press of the pointer) with TForm::FocusTaken.
 class ButtonPeer {
  public:
   virtual ~ButtonPeer() = default;
@@ -33,6 +36,8 @@ class ButtonPeer {
   virtual void SetDefault(bool isDefault) = 0;
   // The core moved the keyboard focus onto this button.
   virtual void SetFocus() = 0;
+  // Shows the button pushed in (Space holds it down) or let go. The core decides the click.
+  virtual void SetPressed(bool pressed) = 0;
 };
 
 // A native top-level window. Shapes have no peer: the window draws them (TForm::Shapes) and is

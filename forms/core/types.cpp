@@ -28,10 +28,12 @@ Integer MulDiv(Integer value, Integer numerator, Integer denominator) {
   if (denominator == 0) return -1;
   std::int64_t product = std::int64_t{value} * numerator;
   const bool negative = (product < 0) != (denominator < 0);
-  std::int64_t a = product < 0 ? -product : product;
+  const std::int64_t a = product < 0 ? -product : product;
   const std::int64_t d = denominator < 0 ? -std::int64_t{denominator} : denominator;
-  std::int64_t q = (a + d / 2) / d;
-  return static_cast<Integer>(negative ? -q : q);
+  const std::int64_t q = negative ? -((a + d / 2) / d) : (a + d / 2) / d;
+  if (q > INT32_MAX) return INT32_MAX;
+  if (q < INT32_MIN) return INT32_MIN;
+  return static_cast<Integer>(q);
 }
 
 }  // namespace forms

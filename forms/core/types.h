@@ -98,8 +98,9 @@ enum class Key { Tab, Space, Enter, AltF4 };
 
 struct TRect {
   Integer Left = 0, Top = 0, Width = 0, Height = 0;
+  // In 64 bits: x - Left overflows 32 bits for a Left near the integer limits.
   bool Contains(Integer x, Integer y) const {
-    return x >= Left && y >= Top && x - Left < Width && y - Top < Height;
+    return x >= Left && y >= Top && std::int64_t{x} - Left < Width && std::int64_t{y} - Top < Height;
   }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
@@ -114,7 +115,8 @@ class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 
-// value * numerator / denominator in 64 bits, rounded half away from zero, as layouts are scaled.
+// value * numerator / denominator in 64 bits, rounded half away from zero, as layouts are scaled;
+// a result beyond the 32-bit range saturates at its limit, and a zero denominator gives -1.
 Integer MulDiv(Integer value, Integer numerator, Integer denominator);
 
 }  // namespace forms

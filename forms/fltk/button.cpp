@@ -54,6 +54,11 @@ void Desktop::Button::SetBounds(const TRect& b) {
 
 void Desktop::Button::SetCaption(const std::string& utf8) { copy_label(LabelText(utf8).c_str()); }
 
+void Desktop::Button::SetPressed(bool v) {
+  value(v ? 1 : 0);  // drawn pushed in; the click is the layer's, on the key's release
+  redraw();
+}
+
 int Desktop::Button::handle(int event) {
   if (event == FL_DRAG) {
     // A pressed button keeps the pointer: it sees the movement even outside itself (see the

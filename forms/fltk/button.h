@@ -20,6 +20,7 @@ class Desktop::Button final : public ClassicButton, public ButtonPeer {
   void SetEnabled(bool v) override { v ? activate() : deactivate(); }
   void SetDefault(bool v) override { SetDefaultFrame(v); }
   void SetFocus() override { take_focus(); }
+  void SetPressed(bool v) override;
 
   int handle(int event) override;
 

@@ -40,7 +40,9 @@ int ClassicButton::handle(int event) {
       do_callback();
       return 1;
     case FL_KEYBOARD:
-      // The window applies the keyboard rules (Space, Enter, Tab).
+    case FL_KEYUP:
+      // The window hands keys to the layer, which applies the keyboard rules (Space, Enter,
+      // Tab): the button never clicks on a key by itself.
       return 0;
     case FL_RELEASE:
       if (Fl::event_button() != FL_LEFT_MOUSE) return OtherMouseButton();

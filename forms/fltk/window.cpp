@@ -175,6 +175,12 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       case FL_SHORTCUT:
         if (Keyboard()) return 1;
         break;
+      case FL_KEYUP:
+        if (Fl::event_key() == ' ') {
+          form_.KeyUp(Key::Space, ShiftState());
+          return 1;
+        }
+        break;
     }
     return Fl_Double_Window::handle(event);
   }

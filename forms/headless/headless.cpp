@@ -33,6 +33,7 @@ class Desktop::Button : public ButtonPeer {
   void SetEnabled(bool v) override { Note(std::string("Enabled=") + (v ? "True" : "False")); }
   void SetDefault(bool v) override { Note(std::string("Default=") + (v ? "True" : "False")); }
   void SetFocus() override { Note("Focus"); }
+  void SetPressed(bool v) override { Note(std::string("Pressed=") + (v ? "True" : "False")); }
 
  private:
   void Note(const std::string& what) {
@@ -125,9 +126,7 @@ void Desktop::ShowError(const std::string& title, const std::string& message) {
   errors_.emplace_back(title, message);
 }
 
-bool Desktop::Live(const TForm& form) const {
-  return Application && !Application->Terminated() && Mapped(form);
-}
+bool Desktop::Live(const TForm& form) const { return Mapped(form); }
 
 bool Desktop::Mapped(const TForm& form) const {
   const auto it = windows_.find(&form);
@@ -136,7 +135,7 @@ bool Desktop::Mapped(const TForm& form) const {
 
 void Desktop::Advance(std::int64_t ms) {
   const std::int64_t target = now_ + ms;
-  while (Application && !Application->Terminated()) {
+  for (;;) {
     // The earliest due tick; ties go to the timer started first.
     auto next = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
@@ -163,13 +162,37 @@ void Desktop::Click(TForm& form, Integer x, Integer y) {
   if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
   if (!Live(form)) return;
   if (auto* button = dynamic_cast<TButton*>(form.ControlAt(x, y))) {
-    form.SetActiveControl(button);
+    form.FocusTaken(button);  // a native button takes the focus itself, at the press
     button->Click();
   }
 }
 
+void Desktop::PressPointer(TForm& form, Integer x, Integer y) {
+  if (!Live(form)) return;
+  if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
+  pointerPressed_ = dynamic_cast<TButton*>(form.ControlAt(x, y));
+  if (pointerPressed_) form.FocusTaken(pointerPressed_);
+}
+
+void Desktop::ReleasePointer(TForm& form, Integer x, Integer y) {
+  TButton* pressed = pointerPressed_;
+  pointerPressed_ = nullptr;
+  if (!Live(form)) return;
+  if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
+  if (pressed && pressed == form.ControlAt(x, y)) pressed->Click();
+}
+
 void Desktop::PressKey(TForm& form, Key key, TShiftState shift) {
+  KeyDown(form, key, shift);
+  KeyUp(form, key, shift);
+}
+
+void Desktop::KeyDown(TForm& form, Key key, TShiftState shift) {
   if (Live(form)) form.KeyDown(key, shift);
+}
+
+void Desktop::KeyUp(TForm& form, Key key, TShiftState shift) {
+  if (Live(form)) form.KeyUp(key, shift);
 }
 
 void Desktop::CloseBox(TForm& form) {

@@ -34,8 +34,9 @@ class Desktop : public Backend {
   using Script = std::function<void(Desktop&)>;
   void SetUser(Script script) { user_ = std::move(script); }
 
-  // --- The user and the clock. Input to a window that is not on screen, or after the
-  // application has terminated, is dropped as a real desktop would. ---
+  // --- The user and the clock. Input to a window that is not on screen is dropped, as a real
+  // desktop drops it. Input after the application has terminated still reaches the window, as
+  // input already queued does on a real desktop: the layer itself must ignore it. ---
   std::int64_t Now() const { return now_; }
   // Moves the virtual clock forward; due timer ticks run in order of their due time.
   void Advance(std::int64_t ms);
@@ -43,7 +44,15 @@ class Desktop : public Backend {
   void MoveMouse(TForm& form, Integer x, Integer y, TShiftState shift = 0);
   // A left-button click at (x, y): focuses and clicks the button there, if it takes clicks.
   void Click(TForm& form, Integer x, Integer y);
+  // The left button pressed at (x, y) and released at (x2, y2), apart: as a native button, the
+  // one pressed takes the focus at once and is clicked only by a release over it.
+  void PressPointer(TForm& form, Integer x, Integer y);
+  void ReleasePointer(TForm& form, Integer x, Integer y);
+  // A key pressed and released.
   void PressKey(TForm& form, Key key, TShiftState shift = 0);
+  // A key going down (again for each auto-repeat) and coming up, apart.
+  void KeyDown(TForm& form, Key key, TShiftState shift = 0);
+  void KeyUp(TForm& form, Key key, TShiftState shift = 0);
   // The close box or the system menu's Close.
   void CloseBox(TForm& form);
   // The user drags a sizeable window's frame to a new client size; a fixed frame refuses.
@@ -95,6 +104,7 @@ class Desktop : public Backend {
     const TForm* form = nullptr;
     Integer x = -1, y = -1;
   } pointer_;
+  TButton* pointerPressed_ = nullptr;  // the button the left button went down on
   int windowsAlive_ = 0;
   int buttonsAlive_ = 0;
 };

@@ -645,7 +645,7 @@
       this.box = null;  // the message box on screen
       this.taskButtons = new Map();
       this.textWidths = new Map();
-      this.keysDown = new Map();  // a key held down -> whether a window took its press
+      this.keysDown = new Map();  // a key held down -> the window that took its press, or false
       this.interacted = false;
       this.listenAsDesktop();
       this.keyboardWayOut();
@@ -655,8 +655,11 @@
       document.addEventListener('keyup', (event) => this.heardKeys.delete(event.key));
       document.addEventListener('keydown', (event) => this.keyDown(event));
       document.addEventListener('keyup', (event) => {
+        // The release goes where the press went: Space clicks there, if the layer says so.
+        const w = this.keysDown.get(event.code);
         this.keysDown.delete(event.code);
-        // A focused button would click itself on this; the layer has already had the key.
+        if (w && event.key in KEYS) w.events.key(KEYS[event.key], false, event.shiftKey ? SHIFT : 0);
+        // A focused button would click itself on this: the click is the layer's to decide.
         if (event.key === ' ' && this.windowOf(event.target)) event.preventDefault();
       });
       window.addEventListener('blur', () => this.keysDown.clear());
@@ -777,8 +780,8 @@
         return;
       }
       if (!(event.key in KEYS)) return;
-      this.keysDown.set(event.code, true);
-      if (w.events.key(KEYS[event.key], event.shiftKey ? SHIFT : 0)) event.preventDefault();
+      this.keysDown.set(event.code, w);
+      if (w.events.key(KEYS[event.key], true, event.shiftKey ? SHIFT : 0)) event.preventDefault();
     }
 
     // --- The keyboard's way in and out of the windows ---

@@ -19,7 +19,7 @@ mergeInto(LibraryManager.library, {
     }, {
       pointer: function (x, y, shift) { Module['_forms_web_pointer'](id, x, y, shift); },
       pointerLeft: function () { Module['_forms_web_pointer_left'](id); },
-      key: function (key, shift) { return Module['_forms_web_key'](id, key, shift) !== 0; },
+      key: function (key, down, shift) { return Module['_forms_web_key'](id, key, down ? 1 : 0, shift) !== 0; },
       moved: function (l, t) { Module['_forms_web_moved'](id, l, t); },
       resized: function (w, h) { Module['_forms_web_resized'](id, w, h); },
       close: function () { Module['_forms_web_close'](id); },
@@ -92,6 +92,10 @@ mergeInto(LibraryManager.library, {
   forms_page_button_default__deps: ['$FormsPage'],
   forms_page_button_default: function (id, isDefault) {
     FormsPage.buttons[id][1].classList.toggle('default', !!isDefault);
+  },
+  forms_page_button_pressed__deps: ['$FormsPage'],
+  forms_page_button_pressed: function (id, pressed) {
+    FormsPage.buttons[id][1].classList.toggle('pushed', !!pressed);
   },
   forms_page_button_focus__deps: ['$FormsPage'],
   forms_page_button_focus: function (id) {

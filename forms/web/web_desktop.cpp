@@ -34,6 +34,7 @@ void forms_page_button_visible(int id, int visible);
 void forms_page_button_enabled(int id, int enabled);
 void forms_page_button_default(int id, int isDefault);
 void forms_page_button_focus(int id);
+void forms_page_button_pressed(int id, int pressed);
 void forms_page_button_free(int id);
 int forms_page_focus_inset();                       // where the stylesheet draws a focus rectangle
 int forms_page_caption_width(int id, int pixels);   // the button's caption at that size, rounded up
@@ -98,6 +99,7 @@ class NativeButton final : public ButtonPeer {
   void SetEnabled(bool v) override { forms_page_button_enabled(id_, v); }
   void SetDefault(bool v) override { forms_page_button_default(id_, v); }
   void SetFocus() override { forms_page_button_focus(id_); }
+  void SetPressed(bool v) override { forms_page_button_pressed(id_, v); }
 
   // --- From the page ---
   void Clicked() { button_.Click(); }
@@ -183,6 +185,7 @@ class NativeWindow final : public WindowPeer {
   }
   void PointerLeft() { pointer_.Left(); }
   bool KeyDown(Key key, TShiftState shift) { return form_.KeyDown(key, shift); }
+  bool KeyUp(Key key, TShiftState shift) { return form_.KeyUp(key, shift); }
   void Moved(int left, int top) { form_.NativeMoved(left, top); }
   // The user sized the window: that size is its own from now on.
   void Resized(int clientWidth, int clientHeight) {
@@ -352,12 +355,14 @@ EMSCRIPTEN_KEEPALIVE void forms_web_pointer_left(int window) {
   if (auto* w = Find(windows, window)) w->PointerLeft();
 }
 
-// key: 0 Tab, 1 Space, 2 Enter. Returns whether the layer used the key.
-EMSCRIPTEN_KEEPALIVE int forms_web_key(int window, int key, int shift) {
+// key: 0 Tab, 1 Space, 2 Enter; down: 1 pressed (or repeated), 0 released. Returns whether the
+// layer used the key.
+EMSCRIPTEN_KEEPALIVE int forms_web_key(int window, int key, int down, int shift) {
   static constexpr forms::Key kKeys[] = {forms::Key::Tab, forms::Key::Space, forms::Key::Enter};
   auto* w = Find(windows, window);
   if (!w || key < 0 || key > 2) return 0;
-  return w->KeyDown(kKeys[key], static_cast<forms::TShiftState>(shift));
+  const auto s = static_cast<forms::TShiftState>(shift);
+  return down ? w->KeyDown(kKeys[key], s) : w->KeyUp(kKeys[key], s);
 }
 
 EMSCRIPTEN_KEEPALIVE void forms_web_moved(int window, int left, int top) {

@@ -32,6 +32,7 @@ class Desktop::Button : public ButtonPeer {
     SendMessageW(hwnd_, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
   void SetFocus() override { ::SetFocus(hwnd_); }
+  void SetPressed(bool pressed) override { SendMessageW(hwnd_, BM_SETSTATE, pressed, 0); }
 
   HWND Handle() const { return hwnd_; }
   int Id() const { return id_; }

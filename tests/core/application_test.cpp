@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 #include "fixture.h"
 
 using namespace forms;
@@ -38,10 +41,20 @@ TEST(Application, FirstWindowIsMainRunShowsItAndClosingItEndsTheProgram) {
     EXPECT_FALSE(Application->Terminated());
     first->Close();
     EXPECT_TRUE(Application->Terminated());
-    d.Click(*first, 15, 15);  // after the end nothing is dispatched
+    // Input already queued still reaches the window (the double delivers it as a real desktop
+    // does); after the end the layer dispatches none of it.
+    d.ClearLog();
+    d.MoveMouse(*first, 12, 12);
+    d.Click(*first, 15, 15);
+    d.PressKey(*first, Key::Enter);
+    d.PressKey(*first, Key::Tab);
+    d.PressKey(*first, Key::Space);
+    d.CloseBox(*first);
     d.Advance(1000);
     EXPECT_EQ(first->clicks, 0);
     EXPECT_EQ(first->ticks, 0);
+    EXPECT_TRUE(first->moves.empty());
+    EXPECT_TRUE(d.Log().empty()) << d.Log().front();  // no focus moved, nothing pushed
   });
   const int code = Start(desk, "/x/FIXTURE.EXE", [&] {
     Application->Initialize();
@@ -49,9 +62,7 @@ TEST(Application, FirstWindowIsMainRunShowsItAndClosingItEndsTheProgram) {
     Application->CreateForm(second);
     EXPECT_FALSE(desk.Mapped(*first));  // visible only once Run starts
     Application->Run();
-    // Every window is gone, the hidden one included, and the references are cleared.
-    EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(second, nullptr);
+    // Every window is gone, the hidden one included.
     EXPECT_EQ(desk.WindowsAlive(), 0);
     EXPECT_EQ(desk.ButtonsAlive(), 0);
     EXPECT_EQ(desk.RunningTimers(), 0);
@@ -103,9 +114,51 @@ TEST(Application, AWindowThatFailsToBuildLeavesTheOthersToBeDestroyed) {
     ADD_FAILURE() << "creation went on";
     return 0;
   });
-  testing::internal::GetCapturedStderr();
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(first, nullptr);
   EXPECT_EQ(broken, nullptr);
   EXPECT_EQ(desk.WindowsAlive(), 0);
+  // Reported on stderr and in a message box, since a program started from a menu has no stderr.
+  const std::string message = "cannot create a window: layout TBROKEN: the program carries no layout resource of that name";
+  EXPECT_NE(err.find("fixture: " + message), std::string::npos) << err;
+  EXPECT_EQ(desk.ShownErrors(), (std::vector<std::pair<std::string, std::string>>{{"fixture", message}}));
+}
+
+// The application never writes through a window reference after CreateForm returns: the
+// reference may be a local of a helper that has returned, or freed, long before the end.
+TEST(Application, AWindowReferenceNeedNotOutliveCreateForm) {
+  Desktop desk(FixtureOptions());
+  desk.SetUser([](Desktop& d) { d.CloseBox(*Application->MainForm()); });
+  const int code = Start(desk, "fixture", [] {
+    auto reference = std::make_unique<TFixtureForm*>(nullptr);
+    Application->CreateForm(*reference);
+    EXPECT_NE(*reference, nullptr);
+    reference.reset();  // under AddressSanitizer, a later write through it fails the test
+    Application->Run();
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(desk.WindowsAlive(), 0);
+}
+
+// Components with an owner are made by it, on the heap: one on the stack or inside another
+// object, which its owner would delete, cannot be written.
+static_assert(!std::is_default_constructible_v<Ownership>);
+static_assert(!std::is_constructible_v<TButton, TForm*>);
+static_assert(!std::is_constructible_v<TShape, TForm*>);
+static_assert(!std::is_constructible_v<TTimer, TComponent*>);
+
+TEST(Components, AWindowMakesItsComponentsAndDestroysThemWithItself) {
+  struct THolder : TForm {
+    void Publish(Publisher&) override {}
+  };
+  auto holder = std::make_unique<THolder>();
+  TButton& button = holder->Create<TButton>();
+  TTimer& timer = holder->Create<TTimer>();
+  EXPECT_EQ(button.Owner(), holder.get());
+  EXPECT_EQ(button.Parent(), holder.get());
+  EXPECT_EQ(timer.Owner(), holder.get());
+  ASSERT_EQ(holder->Components().size(), 2u);
+  EXPECT_EQ(holder->Controls(), std::vector<TControl*>{&button});
+  holder.reset();  // under AddressSanitizer, a double or mismatched delete fails here
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 
 using namespace forms;
@@ -52,6 +54,49 @@ TEST(Keyboard, SpaceClicksTheFocusedButtonEnterTheFocusedElseTheDefault) {
     f.Second->SetVisible(false);  // no focus, no usable default: Enter does nothing
     d.PressKey(f, Key::Enter);
     EXPECT_EQ(f.clicks, 3);
+    d.PressKey(f, Key::AltF4);
+  });
+}
+
+// Space pushes the focused button in and clicks it once, on release; its auto-repeats change
+// nothing; moving the focus away, or the button going, lets it go without a click.
+TEST(Keyboard, SpaceClicksOnReleaseAndShowsTheButtonPushedMeanwhile) {
+  Desktop desk(FixtureOptions());
+  RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
+    f.SetActiveControl(f.First);
+    d.ClearLog();
+    for (int repeat = 0; repeat < 20; ++repeat) d.KeyDown(f, Key::Space);
+    EXPECT_EQ(f.clicks, 0);
+    EXPECT_EQ(f.PressedControl(), f.First);
+    EXPECT_EQ(d.Log(), std::vector<std::string>{"Fixture.First Pressed=True"});
+    d.KeyUp(f, Key::Space);
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_EQ(f.PressedControl(), nullptr);
+    EXPECT_EQ(d.Log().back(), "Fixture.First Pressed=False");
+
+    d.KeyUp(f, Key::Space);  // a release with nothing held
+    EXPECT_EQ(f.clicks, 1);
+
+    const std::function<void()> cancels[] = {
+        [&] { d.PressKey(f, Key::Tab); },             // the focus moves on
+        [&] { d.Click(f, 75, 15); },                  // a click elsewhere takes the focus
+        [&] { f.First->SetEnabled(false); },          // the button greys out
+        [&] { f.First->SetVisible(false); },          // or goes
+        [&] { f.SetActiveControl(f.Second); },        // the program moves the focus
+    };
+    for (const auto& cancel : cancels) {
+      f.First->SetEnabled(true);
+      f.First->SetVisible(true);
+      f.SetActiveControl(f.First);
+      f.lastClicked.clear();
+      d.KeyDown(f, Key::Space);
+      d.ClearLog();
+      cancel();
+      EXPECT_EQ(f.PressedControl(), nullptr);
+      EXPECT_NE(std::find(d.Log().begin(), d.Log().end(), "Fixture.First Pressed=False"), d.Log().end());
+      d.KeyUp(f, Key::Space);
+      EXPECT_NE(f.lastClicked, "First");
+    }
     d.PressKey(f, Key::AltF4);
   });
 }

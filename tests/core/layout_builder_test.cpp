@@ -129,6 +129,52 @@ TEST(MulDiv, RoundsHalfAwayFromZero) {
   EXPECT_EQ(MulDiv(INT32_MAX, 2, 2), INT32_MAX);  // no overflow on the way
 }
 
+// A result beyond 32 bits saturates instead of wrapping: a 1e9-pixel window rescaled from 96 to
+// 240 dpi must not get a negative size.
+TEST(MulDiv, SaturatesAtTheIntegerLimits) {
+  EXPECT_EQ(MulDiv(1000000000, 240, 96), INT32_MAX);
+  EXPECT_EQ(MulDiv(-1000000000, 240, 96), INT32_MIN);
+  EXPECT_EQ(MulDiv(1000000000, -240, 96), INT32_MIN);
+  EXPECT_EQ(MulDiv(INT32_MIN, -1, 1), INT32_MAX);
+  EXPECT_EQ(MulDiv(858993459, 5, 2), INT32_MAX);  // 2147483647.5 rounds past the limit
+  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+TEST(TRect, ContainsWithoutOverflowNearTheIntegerLimits) {
+  const struct {
+    TRect rect;
+    Integer x, y;
+    bool inside;
+  } cases[] = {
+      {{INT32_MIN, 0, 10, 10}, INT32_MAX, 5, false},  // x - Left wraps to -1 in 32 bits
+      {{INT32_MIN, 0, 10, 10}, INT32_MIN + 9, 5, true},
+      {{0, INT32_MIN, 10, 10}, 5, INT32_MAX, false},
+      {{INT32_MAX - 5, 0, 10, 10}, INT32_MAX, 0, true},
+      {{-10, -10, 5, 5}, -6, -6, true},
+      {{-10, -10, 5, 5}, -5, -6, false},
+      {{0, 0, 0, 0}, 0, 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.rect.Contains(c.x, c.y), c.inside) << c.x << "," << c.y;
+}
+
+// The layer scales by the ratio of densities, not by the ratio of text heights: the layouts'
+// fonts are not installed on these desktops, so the screen's text height would be a
+// substitute's, differing from one machine to the next. For the programs' layouts the two
+// measures agree: each stored text height is the other's, scaled by the densities.
+TEST(LayoutBuilder, ScalesByTheDensitiesWhateverTheStoredTextHeight) {
+  EXPECT_EQ(MulDiv(13, 120, 96), 16);  // TForm1 and TForm2 at 120 dpi: TMainForm's text height
+  EXPECT_EQ(MulDiv(16, 96, 120), 13);
+  for (const char* textHeight : {"TextHeight = 13", "TextHeight = 40", "TextHeight = 1"}) {
+    Desktop desk(FixtureOptions(FixtureWith("TextHeight = 13", textHeight), 120));
+    RunFixture(desk, [&](Desktop& d, TFixtureForm& f) {
+      EXPECT_EQ(f.ClientWidth(), 250) << textHeight;  // 200 * 120 / 96
+      EXPECT_EQ(f.Font.Height, -14) << textHeight;
+      EXPECT_EQ(f.First->BoundsRect(), (TRect{13, 13, 63, 25})) << textHeight;
+      d.CloseBox(f);
+    });
+  }
+}
+
 struct BadLayout {
   std::string text;
   int line;
@@ -197,9 +243,34 @@ TEST(LayoutBuilder, AMissingResourceIsReported) {
   EXPECT_NE(err.find("TFIXTUREFORM: the program carries no layout resource of that name"), std::string::npos) << err;
 }
 
-TEST(LayoutBuilder, HugeValuesThatOverflowWhenScaledAreRefused) {
-  Desktop desk(FixtureOptions(FixtureWith("ClientWidth = 200", "ClientWidth = 2000000000"), 192));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(RunFixture(desk, [](Desktop&, TFixtureForm&) {}), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("out of range once scaled"), std::string::npos);
+// Every coordinate and size is checked once scaled to the screen, at the layout's own density
+// too, so that an edge (a position plus a size) can never overflow.
+TEST(LayoutBuilder, CoordinatesAndSizesBeyondHalfTheIntegerRangeAreRefusedAtAnyDensity) {
+  const struct {
+    const char* from;
+    const char* to;
+    int dpi;
+  } cases[] = {
+      {"ClientWidth = 200", "ClientWidth = 2000000000", 192},  // overflows once scaled
+      {"ClientWidth = 200", "ClientWidth = 1500000000", 96},   // at the layout's own density
+      {"Left = 20", "Left = 2147483647", 96},                  // a screen position, used as stored
+      {"Top = 30", "Top = -2147483648", 120},
+      {"    Left = 10\n", "    Left = 1073741824\n", 96},       // a button
+      {"    Width = 50\n", "    Width = 800000000\n", 192},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    Desktop desk(FixtureOptions(FixtureWith(c.from, c.to), c.dpi));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunFixture(desk, [](Desktop&, TFixtureForm&) {}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is out of range (-1073741823 to 1073741823 pixels on this screen)"), std::string::npos) << err;
+  }
+  // The limit itself is accepted.
+  Desktop desk(FixtureOptions(FixtureWith("Left = 20", "Left = 1073741823"), 96));
+  EXPECT_EQ(RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
+              EXPECT_EQ(f.Left(), 1073741823);
+              d.CloseBox(f);
+            }),
+            0);
 }

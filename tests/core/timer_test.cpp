@@ -60,10 +60,10 @@ TEST(Timer, EnabledSemantics) {
 TEST(Timer, AHandlerThatStopsItsTimerGetsNoFurtherTick) {
   Desktop desk(FixtureOptions());
   RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
-    f.Clock->OnTimer = [&f](TObject*) {
+    f.Clock->SetOnTimer([&f](TObject*) {
       ++f.ticks;
       f.Clock->SetEnabled(false);
-    };
+    });
     d.Advance(1000);  // ten ticks were due; the first stops the rest
     EXPECT_EQ(f.ticks, 1);
     EXPECT_EQ(d.RunningTimers(), 0);
@@ -76,6 +76,38 @@ TEST(Timer, WithoutAHandlerItDoesNotRun) {
   RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
     EXPECT_FALSE(f.Clock->Running());
     EXPECT_EQ(d.RunningTimers(), 0);
+    d.CloseBox(f);
+  });
+}
+
+// The classic timer runs exactly while it is enabled, its interval is above 0 and it has a
+// handler: each of the three, changed at run time, starts or stops it.
+TEST(Timer, RunsExactlyWhileEnabledWithAnIntervalAndAHandler) {
+  Desktop desk(FixtureOptions(FixtureWith("    OnTimer = ClockTimer\n", "")));
+  RunFixture(desk, [](Desktop& d, TFixtureForm& f) {
+    const auto tick = [&f](TObject*) { ++f.ticks; };
+    f.Clock->SetOnTimer(tick);  // assigned at run time: starts counting now
+    EXPECT_TRUE(f.Clock->Running());
+    d.Advance(250);
+    EXPECT_EQ(f.ticks, 2);
+    f.Clock->SetOnTimer([&f](TObject*) { f.ticks += 10; });  // another handler: the count goes on
+    d.Advance(50);
+    EXPECT_EQ(f.ticks, 12);
+    f.Clock->SetOnTimer(nullptr);  // no handler: stopped
+    EXPECT_FALSE(f.Clock->Running());
+    d.Advance(1000);
+    EXPECT_EQ(f.ticks, 12);
+
+    f.Clock->SetEnabled(false);
+    f.Clock->SetOnTimer(tick);  // a handler alone does not start a disabled timer
+    EXPECT_FALSE(f.Clock->Running());
+    f.Clock->SetInterval(0);
+    f.Clock->SetEnabled(true);  // nor an enabled one without an interval
+    EXPECT_FALSE(f.Clock->Running());
+    f.Clock->SetInterval(100);  // all three: running
+    EXPECT_TRUE(f.Clock->Running());
+    d.Advance(100);
+    EXPECT_EQ(f.ticks, 13);
     d.CloseBox(f);
   });
 }

@@ -143,8 +143,6 @@ TEST(Tumbrik, EveryWayOfClosingEndsTheProgramInEveryState) {
         EXPECT_TRUE(Application->Terminated());
       });
       EXPECT_EQ(code, 0);
-      EXPECT_EQ(Form1, nullptr);
-      EXPECT_EQ(Form2, nullptr);
       EXPECT_EQ(desk.WindowsAlive(), 0);
       EXPECT_EQ(desk.ButtonsAlive(), 0);
       EXPECT_EQ(desk.RunningTimers(), 0);
@@ -269,8 +267,10 @@ TEST(Tumbrik, AtAHigherDensityTheWindowsScaleAndTheGridKeepsItsPixels) {
 // --- The traffic light, shown by the test. ---
 
 TEST(CircleStyleAt, IsSolidStrictlyInsideTheCircleOfHalfTheWidth) {
-  TForm* none = nullptr;
-  TShape shape(none);
+  struct THolder : TForm {
+    void Publish(Publisher&) override {}
+  } holder;  // a window that owns the shape, never built or shown
+  TShape& shape = holder.Create<TShape>();
   shape.SetBounds({25, 8, 61, 61});  // radius 30, centre (55, 38)
   const struct {
     Integer x, y;

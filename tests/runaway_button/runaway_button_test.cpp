@@ -256,7 +256,6 @@ TEST(Lorvane, ActivatingTheButtonClosesTheProgram) {
       EXPECT_TRUE(Application->Terminated());
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(desk.WindowsAlive(), 0);
   }
 }

@@ -630,6 +630,17 @@ void Session::Release(int button) {
   Sync();
 }
 
+namespace {
+
+KeyCode KeyCodeOf(Display* display, const std::string& name) {
+  const KeySym sym = XStringToKeysym(name.c_str());
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+  if (code == 0) throw std::runtime_error("no key for " + name);
+  return code;
+}
+
+}  // namespace
+
 void Session::Type(const std::string& keys) {
   std::istringstream words(keys);
   std::string chord;
@@ -637,16 +648,21 @@ void Session::Type(const std::string& keys) {
     std::vector<KeyCode> codes;
     std::istringstream parts(chord);
     std::string name;
-    while (std::getline(parts, name, '+')) {
-      const KeySym sym = XStringToKeysym(name.c_str());
-      const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
-      if (code == 0) throw std::runtime_error("no key for " + name);
-      codes.push_back(code);
-    }
+    while (std::getline(parts, name, '+')) codes.push_back(KeyCodeOf(display_, name));
     for (KeyCode c : codes) XTestFakeKeyEvent(display_, c, True, CurrentTime);
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
       XTestFakeKeyEvent(display_, *it, False, CurrentTime);
   }
+  Sync();
+}
+
+void Session::KeyDown(const std::string& key) {
+  XTestFakeKeyEvent(display_, KeyCodeOf(display_, key), True, CurrentTime);
+  Sync();
+}
+
+void Session::KeyUp(const std::string& key) {
+  XTestFakeKeyEvent(display_, KeyCodeOf(display_, key), False, CurrentTime);
   Sync();
 }
 

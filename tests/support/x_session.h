@@ -178,6 +178,10 @@ class Session {
   void Release(int button = 1);
   // Presses and releases keys named as X key symbols, "Shift_L+Tab" holding Shift.
   void Type(const std::string& keys);
+  // One key (an X key symbol) pressed and held, or released; the server's auto-repeat runs
+  // while it is held.
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
   // Gives the window the keyboard focus and waits until X reports it there.
   bool Focus(::Window w);
   // Asks the window manager to close the window, as its close box does.
