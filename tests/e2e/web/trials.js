@@ -305,6 +305,34 @@ const menuRows = [
   },
 ];
 
+const keyRows = [
+  {
+    name: 'Space shows the focused button pushed while held and lets it go on Tab; the layer decides the click',
+    async run(t) {
+      await t.open('/tests/error_report.html', 'Errors');
+      const focused = () => t.page.evaluate(() => {
+        const b = document.activeElement;
+        return { caption: b.textContent, pushed: b.classList.contains('pushed'), shadow: getComputedStyle(b).boxShadow,
+                 anyPushed: document.querySelectorAll('#desktop button.pushed').length };
+      });
+      const up = await focused();
+      assert.equal(up.pushed, false);
+      await t.page.keyboard.down(' ');
+      const down = await focused();
+      assert.equal(down.pushed, true, 'Space held: the button is not shown pushed');
+      assert.notEqual(down.shadow, up.shadow, 'the pushed button looks as before');
+      await t.page.keyboard.press('Tab');
+      const moved = await focused();
+      assert.notEqual(moved.caption, up.caption, 'Tab moved no focus');
+      assert.equal(moved.anyPushed, 0, 'the focus moved away: a button is still pushed');
+      await t.page.keyboard.up(' ');
+      await t.sleep(300);
+      assert.equal(await t.messageBox(), null, 'the release after Tab clicked');
+      assert.match((await t.taskbar()).status, /running/, 'the release after Tab clicked');
+    },
+  },
+];
+
 const buildRows = [
   {
     name: 'A program whose Asyncify list misses a function between main and the sleep stops at its start, naming the list',
@@ -321,4 +349,4 @@ const buildRows = [
   },
 ];
 
-module.exports = { edgeRows, lookRows, menuRows, buildRows };
+module.exports = { edgeRows, lookRows, menuRows, keyRows, buildRows };
