@@ -463,6 +463,7 @@
       s.top = this.topEdge + 'px';
       s.width = this.outerWidth() + 'px';
       s.height = this.outerHeight() + 'px';
+      this.desktop.fitScrolling();
     }
     // --- Where the window stands: the backend asks the layer's placement rule ---
     // Shown where the rule puts it, drawn by the stylesheet's form of the rule (.window.placed)
@@ -481,6 +482,7 @@
       this.topEdge = top;
       this.clientWidth = clientWidth;
       this.clientHeight = clientHeight;
+      this.desktop.fitScrolling();
     }
     setBounds(left, top, clientWidth, clientHeight) {
       this.left = left;
@@ -683,11 +685,21 @@
         if (Math.floor(r.width) <= 0 || Math.floor(r.height) <= 0) return;
         const now = this.workArea();
         if (!was || (was.width === now.width && was.height === now.height)) return;
+        this.fitScrolling();
         for (const w of this.windows) {
           if (w.maximised) w.fitDesktop();
           else w.events.workAreaChanged();
         }
       }).observe(this.root);
+    }
+
+    // A window of a fixed size larger than the desktop (a page zoomed to 400 %) can only be
+    // reached whole by scrolling: the desktop then scrolls, as a page does, and otherwise not.
+    fitScrolling() {
+      const area = this.area || this.workArea();
+      const tooLarge = this.windows.some((w) => w.shown && !w.minimised && !w.sizeable &&
+                                                (w.outerWidth() > area.width || w.outerHeight() > area.height));
+      this.root.classList.toggle('scrolls', tooLarge);
     }
 
     createWindow(options, events) {
@@ -887,6 +899,7 @@
     }
     windowShown(w) {
       this.showKeysHint();
+      this.fitScrolling();
       if (this.onWindowShown) this.onWindowShown(w);
     }
     // The drawn window with this caption, for the program's window to take over, or null.

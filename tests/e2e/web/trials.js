@@ -84,6 +84,28 @@ const edgeRows = [
     },
   },
   {
+    name: 'At 400 % zoom (320 x 200) the desktop scrolls to Tumbrik\'s fixed window\'s "Выход", which then ends it',
+    async run(t) {
+      await t.page.setViewport({ width: 320, height: 200 });
+      const w = await t.open('/Tumbrik.html', 'Form1');
+      const area = await t.desktop();
+      assert.ok(w.height > area.height, 'the window fits: no case');
+      // The wheel over the window, as a user scrolls.
+      await t.page.mouse.move(w.left + 20, w.top + 40);
+      for (let i = 0; i < 5; ++i) await t.page.mouse.wheel({ deltaY: 60 });
+      await t.sleep(300);
+      const exit = await t.page.evaluate(() => {
+        const b = [...document.querySelectorAll('#desktop button.push')].find((x) => x.textContent === 'Выход');
+        const r = b.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      const desk = await rectOf(t, '#desktop');
+      assert.ok(exit.y < desk.bottom, `"Выход" at ${exit.y} below the desktop's ${desk.bottom}`);
+      await t.page.mouse.click(exit.x, exit.y);
+      await t.ended(0);
+    },
+  },
+  {
     name: 'On a 40 x 40 page no window is smaller than its title bar with its icon and border icons',
     async run(t) {
       await t.page.setViewport({ width: 200, height: 200 });
