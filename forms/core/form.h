@@ -17,6 +17,9 @@ class TFont {
   std::string Name = "MS Sans Serif";
   // Negative: the character height in pixels; positive: the cell height.
   Integer Height = -11;
+  // The characters' height in pixels, as toolkits size fonts: a negative Height is it; a
+  // positive one counts the cell with its leading, about a fifth more.
+  Integer CharacterHeight() const { return Height < 0 ? -Height : MulDiv(Height, 5, 6); }
   TFontCharset Charset = 1;  // DEFAULT_CHARSET
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };

@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
+
+#include "utf8.h"
 
 namespace forms {
 
@@ -18,27 +21,6 @@ namespace {
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not well formed.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  std::size_t n;
-  std::uint32_t cp;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
 
 class Reader {
  public:
@@ -237,10 +219,10 @@ class Reader {
         continue;
       }
       if (static_cast<unsigned char>(c) < 0x20 && c != '\t') Fail("control character in a string: " + Found());
-      const std::size_t n = Utf8SequenceLength(s_, pos_);
-      if (n == 0) Fail("string is not valid UTF-8 (" + Found() + ")");
-      out.append(s_.substr(pos_, n));
-      pos_ += n;
+      const std::optional<Decoded> ch = DecodeUtf8(s_.substr(pos_));
+      if (!ch) Fail("string is not valid UTF-8 (" + Found() + ")");
+      out.append(s_.substr(pos_, ch->length));
+      pos_ += ch->length;
     }
   }
 

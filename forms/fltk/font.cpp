@@ -70,7 +70,7 @@ Fl_Font FontFace(const TFont& font) {
 }
 
 Fl_Fontsize FontSize(const TFont& font) {
-  return static_cast<Fl_Fontsize>(font.Height < 0 ? -font.Height : MulDiv(font.Height, 5, 6));
+  return static_cast<Fl_Fontsize>(font.CharacterHeight());
 }
 
 }  // namespace forms::fltk

@@ -69,9 +69,8 @@ T* Find(const std::map<int, T*>& table, int id) {
 
 int Css(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
 
-// CSS sizes fonts by the height of the characters, as a negative layout height does; a
-// positive one counts the cell with its leading, about a fifth more.
-int FontPixels(const TFont& font) { return font.Height < 0 ? -font.Height : MulDiv(font.Height, 5, 6); }
+// CSS sizes fonts by the height of the characters.
+int FontPixels(const TFont& font) { return font.CharacterHeight(); }
 
 class NativeButton final : public ButtonPeer {
  public:

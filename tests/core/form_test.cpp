@@ -283,3 +283,14 @@ TEST(Density, ChangeScaleTellsTheBackendAndIgnoresRatiosThatAreNotPositive) {
     d.CloseBox(f);
   });
 }
+
+// Toolkits size a font by its characters' height: a negative layout height is that height; a
+// positive one is the cell's, with its leading, about a fifth more.
+TEST(Font, CharacterHeightFromTheLayoutsHeight) {
+  const std::pair<Integer, Integer> cases[] = {{-11, 11}, {-13, 13}, {12, 10}, {16, 13}, {0, 0}};
+  for (const auto& [height, pixels] : cases) {
+    TFont font;
+    font.Height = height;
+    EXPECT_EQ(font.CharacterHeight(), pixels) << height;
+  }
+}

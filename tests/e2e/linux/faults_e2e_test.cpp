@@ -493,6 +493,26 @@ TEST_P(ErrorReport, ShowsTheMessageKeepsTimersRunningAndRunsOnOnceDismissed) {
   EXPECT_EQ(Lines(ReadFile(log)).size(), 2u) << ReadFile(log);
 }
 
+// A window that cannot be built is shown in a message box as well as on stderr: a program
+// started from a menu has nobody reading its stderr. The program ends with 1 once it is closed.
+TEST(BrokenLayout, IsShownInAMessageBoxAndTheProgramEndsWithOneOnceItCloses) {
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session;
+  Program program({{BAD_LAYOUT}, {"DISPLAY=" + session.DisplayName()}, log, {}});
+  const auto box = session.WaitForWindow("bad_layout");
+  ASSERT_TRUE(box) << "no message box: " << ReadFile(log);
+  const std::string line =
+      "bad_layout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp: TErrorForm publishes no field "
+      "of that name\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log) == line; })) << ReadFile(log);
+  EXPECT_GT(session.CaptureClient(*box).CountDarkerThan({56, 0, 400, 40}, 100), 100) << "no message text";
+  EXPECT_TRUE(program.Running()) << "ended before the user saw the message";
+  ASSERT_TRUE(session.Focus(*box));
+  session.Type("Return");
+  EXPECT_EQ(program.WaitExit(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ErrorReport,
                          ::testing::Values(Dismissal{"Enter", "Return"}, Dismissal{"Space", "space"},
                                            Dismissal{"ClickOk", nullptr},

@@ -483,7 +483,9 @@ const scenarios = [
       await t.page.goto(t.origin + '/tests/bad_layout.html');
       const box = await t.waitFor(() => t.messageBox());
       assert.ok(box, 'no message box');
-      assert.match(box.text, /^bad_layout: cannot create a window: layout TERRORFORM, line 9: unknown field Lamp/);
+      // The same box as on every desktop: the program's name in its title, the message in it.
+      assert.equal(box.title, 'bad_layout');
+      assert.match(box.text, /^cannot create a window: layout TERRORFORM, line 9: unknown field Lamp/);
       assert.ok(t.console.some((m) => m.type === 'error' && m.text.includes('cannot create a window')));
       const bar = await t.taskbar();
       assert.match(bar.status, /ended with an error/);
