@@ -146,7 +146,7 @@
   // A download that makes no progress for this long has failed, as one that broke off: a
   // connection that hangs would otherwise leave the page loading for ever.
   const STALLED_MS = 15000;
-  let stall = null;  // why the last download was given up
+  let stall = null;  // why the last download was given up, or broke off
   function watchProgress(url) {
     const abort = new AbortController();
     let timer = 0;
@@ -178,9 +178,10 @@
           }
         }, (reason) => {
           done();
-          // Given up: the code ends here, its compiling fails, and instantiate names the stall
-          // (an errored stream would also be reported as an uncaught error by Firefox).
-          if (!abort.signal.aborted) throw reason;
+          // Given up or broken off: the code ends here, its compiling fails, and instantiate
+          // names the cause (an errored stream would also be reported as an uncaught error by
+          // Firefox).
+          if (!abort.signal.aborted) stall = reason;
           controller.close();
         }),
         cancel: (reason) => {
