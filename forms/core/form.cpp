@@ -231,8 +231,7 @@ bool TForm::KeyDown(Key key, TShiftState shift) {
       return true;
     case Key::Space:
       if (!active_) return false;
-      if (pressed_ != active_) {  // a repeat of the held key changes nothing
-        ReleasePressed();
+      if (!pressed_) {  // a repeat of the held key changes nothing
         pressed_ = active_;
         if (pressed_->Peer()) pressed_->Peer()->SetPressed(true);
       }
@@ -252,9 +251,10 @@ bool TForm::KeyDown(Key key, TShiftState shift) {
 
 bool TForm::KeyUp(Key key, TShiftState) {
   if (key != Key::Space || !pressed_) return false;
+  // Still the focused button: anything that moved the focus or took the button away let it go.
   TButton* released = pressed_;
   ReleasePressed();
-  if (released == active_) released->Click();
+  released->Click();
   return true;
 }
 

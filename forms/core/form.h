@@ -184,7 +184,7 @@ class TForm : public TComponent {
   std::string caption_;
   bool visible_ = false;
   TButton* active_ = nullptr;
-  TButton* pressed_ = nullptr;
+  TButton* pressed_ = nullptr;  // held down by Space: always the focused button, or none
   std::unique_ptr<WindowPeer> peer_;
 };
 

@@ -53,6 +53,18 @@ std::vector<Case> ReadCases(const std::string& path) {
   return cases;
 }
 
+std::vector<Case> CasesFor(const std::string& path, const std::string& backend) {
+  std::vector<Case> cases = ReadCases(path);
+  std::erase_if(cases, [&](const Case& c) { return !c.RunsOn(backend); });
+  return cases;
+}
+
+std::string TestName(const Case& c) {
+  std::string name = c.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
 Output SplitOutput(const std::vector<std::string>& printed) {
   Output out;
   for (const std::string& line : printed) {

@@ -28,6 +28,10 @@ struct Case {
 // Reads the table; throws std::runtime_error naming the line of an operation it does not know
 // or one with the wrong number of arguments.
 std::vector<Case> ReadCases(const std::string& path);
+// The cases a backend runs.
+std::vector<Case> CasesFor(const std::string& path, const std::string& backend);
+// A case's name as a test's name ("space-held" gives "space_held").
+std::string TestName(const Case& c);
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;

@@ -108,22 +108,7 @@ TEST_P(HeadlessConformance, Case) {
   ConformanceOutput = nullptr;
 }
 
-std::vector<conformance::Case> HeadlessCases() {
-  std::vector<conformance::Case> out;
-  for (conformance::Case& c : conformance::ReadCases(CONFORMANCE_CASES)) {
-    if (c.RunsOn("headless")) out.push_back(std::move(c));
-  }
-  return out;
-}
-
-std::string CaseName(const testing::TestParamInfo<conformance::Case>& param) {
-  std::string name = param.param.name;
-  for (char& ch : name) {
-    if (ch == '-') ch = '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, HeadlessConformance, testing::ValuesIn(HeadlessCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, HeadlessConformance, testing::ValuesIn(conformance::CasesFor(CONFORMANCE_CASES, "headless")),
+                         [](const auto& p) { return conformance::TestName(p.param); });
 
 }  // namespace

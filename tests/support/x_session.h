@@ -5,116 +5,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "picture.h"
+#include "process.h"
+
 namespace e2e {
-
-using namespace std::chrono_literals;
-
-// Polls the condition every 20 ms until it holds or the timeout passes; returns whether it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-std::string ToString(const Rect& r);
-
-struct Color {
-  int r = 0, g = 0, b = 0;
-  friend bool operator==(const Color&, const Color&) = default;
-};
-
-struct Frame {
-  int left = 0, right = 0, top = 0, bottom = 0;
-};
-
-// Pixels of a part of the screen, addressed in the coordinates they were taken from.
-class Picture {
- public:
-  Picture(Rect area, std::vector<Color> pixels) : area_(area), pixels_(std::move(pixels)) {}
-  // The same pixels addressed with their top-left corner at (0, 0).
-  Picture Rebased() && { return {{0, 0, area_.w, area_.h}, std::move(pixels_)}; }
-  const Rect& Area() const { return area_; }
-  Color At(int x, int y) const {
-    return pixels_.at(static_cast<std::size_t>((y - area_.y) * area_.w + (x - area_.x)));
-  }
-  // The smallest rectangle holding every pixel inside `within` that differs from `background`
-  // (the part of `within` outside the picture is left out, here and below).
-  std::optional<Rect> InkBounds(const Rect& within, Color background) const;
-  // How many pixels inside `within` are darker than `level` in every channel.
-  int CountDarkerThan(const Rect& within, int level) const;
-  // The colour most pixels have, and how many have it (a sample of the pixels names it).
-  std::pair<Color, int> Dominant() const;
-  // Writes the pixels as an 8-bit RGB PNG file; throws when the file cannot be written.
-  void SavePng(const std::filesystem::path& file) const;
-
- private:
-  Rect area_;
-  std::vector<Color> pixels_;
-};
-
-// How to start a program: its command line, the environment over the test's own ("NAME=value"
-// sets, a bare "NAME" removes), where its output goes and the folder it starts in.
-struct Launch {
-  std::vector<std::string> argv;
-  std::vector<std::string> env;
-  std::filesystem::path output;  // stdout and stderr together, appended; inherited when empty
-  std::filesystem::path workDir;  // the test's own when empty
-  bool closedStreams = false;  // started with stdin, stdout and stderr closed (output unused)
-};
-
-// A program started on the session's display, ended (by its process id) if still running
-// when this object goes. It starts with SIGINT, SIGTERM and SIGPIPE at their defaults, as from
-// a desktop launcher, whatever the test runner ignores.
-class Program {
- public:
-  Program(const std::string& path, const std::string& display, const std::vector<std::string>& args = {});
-  explicit Program(const Launch& launch);
-  ~Program();
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  bool Running();
-  // The exit status once the program has ended by itself within the timeout; -1 for a signal.
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 15s);
-  // The signal that ended the program, 0 while it runs or when it exited.
-  int TermSignal() const { return termSignal_; }
-
-  void Signal(int signal);
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-  int termSignal_ = 0;
-};
-
-// The whole of a text file, empty when it cannot be read.
-std::string ReadFile(const std::filesystem::path& file);
-
-// A new empty folder under /tmp, removed with what it holds when this object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct SessionOptions {
   bool windowManager = true;

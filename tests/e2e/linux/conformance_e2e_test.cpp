@@ -131,23 +131,8 @@ TEST_P(LinuxConformance, Case) {
   }
 }
 
-std::vector<Case> LinuxCases() {
-  std::vector<Case> out;
-  for (Case& c : conformance::ReadCases(CONFORMANCE_CASES)) {
-    if (c.RunsOn("linux")) out.push_back(std::move(c));
-  }
-  return out;
-}
-
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  std::string name = param.param.name;
-  for (char& ch : name) {
-    if (ch == '-') ch = '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, LinuxConformance, testing::ValuesIn(LinuxCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, LinuxConformance, testing::ValuesIn(conformance::CasesFor(CONFORMANCE_CASES, "linux")),
+                         [](const auto& p) { return conformance::TestName(p.param); });
 
 }  // namespace
 }  // namespace e2e

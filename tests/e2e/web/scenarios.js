@@ -23,14 +23,11 @@ const BUTTON_AT_96 = { left: 198, top: 115, width: 60, height: 20 };
 
 // A key held down on the button that ends the program: its repeats and its release must not
 // press "Start again" (puppeteer's key names).
-// Enter clicks as it goes down, and the key is still held when the program ends; Space clicks
-// as it comes up, so the program ends at its release and nothing is held then.
 const HELD_KEY_ENDINGS = [
   ['Lorvane_1', 'Enter', 'Enter', '/Lorvane_1.html', 'MainForm'],
   ['Lorvane_1', 'Space', ' ', '/Lorvane_1.html', 'MainForm'],
   ['Tumbrik', 'Enter', 'Enter', '/Tumbrik.html', 'Form1'],  // on "Выход", the default button
 ];
-const CLICKS_ON_RELEASE = new Set([' ']);
 
 // Framed in a page of another origin that puts the focus on a text field.
 const FRAMED = [
@@ -353,21 +350,15 @@ const scenarios = [
     },
   },
   ...HELD_KEY_ENDINGS.map(([program, keyName, key, path, caption]) => ({
-    name: `${program}: ${keyName} held down as it ends starts nothing; a fresh press starts it, and holding that on does not end it`,
+    name: `${program}: ${keyName} held down when it ends starts nothing; a fresh press starts it, and holding that on does not end it`,
     async run(t) {
       await t.open(path, caption);
+      // Enter clicks as it goes down, Space once it comes up: its repeats click nothing.
       await t.page.keyboard.down(key);
-      if (CLICKS_ON_RELEASE.has(key)) {
-        for (let i = 0; i < 15; ++i) await t.page.keyboard.down(key);  // the key repeats
-        await t.sleep(300);
-        assert.match((await t.taskbar()).status, /running/, 'the press or a repeat clicked');
-        await t.page.keyboard.up(key);
-        await t.ended(0);
-      } else {
-        await t.ended(0);
-        for (let i = 0; i < 15; ++i) await t.page.keyboard.down(key);  // the key repeats
-        await t.page.keyboard.up(key);
-      }
+      for (let i = 0; i < 15; ++i) await t.page.keyboard.down(key);  // the key repeats
+      if (key === ' ') assert.ok((await t.window(caption)).shown, 'Space ended the program before its release');
+      await t.page.keyboard.up(key);
+      await t.ended(0);
       const started = await t.waitFor(async () => (await t.windows()).length > 0, 1500);
       assert.ok(!started, 'the held key started the program again');
       assert.ok((await t.taskbar()).restart);
