@@ -45,6 +45,16 @@ function(forms_site_script source destination)
   forms_site_output(${destination})
 endfunction()
 
+# forms_site_bundle(<destination> <sources>...): scripts joined into one for the site, in their
+# order and inside one function (their names shared, none of them global), shrunk by terser.
+function(forms_site_bundle destination)
+  add_custom_command(OUTPUT ${destination}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+            ${FORMS_TERSER} ${ARGN} --enclose --compress --mangle --output ${destination}
+    DEPENDS ${ARGN} VERBATIM)
+  forms_site_output(${destination})
+endfunction()
+
 # forms_site_program(<target> <folder> <root> [ICON <MAINICON.xpm>] [PRERENDER]): the program's
 # page in folder, its .js and .wasm in folder/js, and its icons (32 pixels for the list, 16 for
 # title bars). PRERENDER draws the program's first frame into the page (web/prerender.js): the

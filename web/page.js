@@ -22,6 +22,7 @@
   let running = false;
   let loading = false;
   let firstDownload = null;  // the program's code, asked for with the first paint
+  let compiled = null;       // the program's code compiled, kept for every new start
 
   function start() {
     running = true;
@@ -58,7 +59,7 @@
   function loadScripts() {
     const load = (src) => new Promise((resolve, reject) => {
       const s = document.createElement('script');
-      s.src = src;
+      s.src = scriptUrl(src);
       s.async = false;
       s.onload = resolve;
       s.onerror = () => reject(src);
@@ -69,9 +70,29 @@
       if (p.status === 'rejected' || typeof window.createProgram !== 'function') throw parts.program;
       desktop = new window.ClassicDesktop(root, document.getElementById('tasks'), script.dataset.icon || null);
     }).catch((part) => {
-      missing = [part, null];
+      missing = [part, blockedScripts ? 'a Trusted Types policy of the page blocks its scripts' : null];
     });
     return loaded;
+  }
+  // Where the page demands Trusted Types for script URLs, its own scripts (named by the page,
+  // on its own origin) go through a policy of its own; one the page's policy forbids is named as
+  // the cause.
+  let scriptPolicy = null;
+  let blockedScripts = false;
+  function scriptUrl(src) {
+    if (!window.trustedTypes) return src;
+    try {
+      scriptPolicy = scriptPolicy || trustedTypes.createPolicy('forms-page', {
+        createScriptURL: (url) => {
+          if (new URL(url, document.baseURI).origin !== location.origin) throw new TypeError(url + ' is not the page\'s own');
+          return url;
+        },
+      });
+      return scriptPolicy.createScriptURL(src);
+    } catch (e) {
+      blockedScripts = true;
+      throw e;
+    }
   }
   // The browser reports the first paint once it is on the screen. A hidden page paints nothing
   // and goes on at once; a browser that reports no paint, after a while.
@@ -97,10 +118,13 @@
   // The program's code, compiled while it downloads. A host that sends it as another type than
   // application/wasm gets it compiled from the whole file. The first start's download begins
   // with the first paint (fetchCode): preloaded with the page, it held the first frame up.
+  // Compiled once for the page's life: every new start makes a fresh instance of that module,
+  // with no download (the connection may be gone by then).
   function fetchCode() {
-    return fetch(parts.code, { credentials: 'same-origin' });
+    return watchProgress(parts.code);
   }
   function instantiate(imports) {
+    if (compiled) return WebAssembly.instantiate(compiled, imports).then((instance) => ({ instance, module: compiled }));
     const download = firstDownload || fetchCode();
     firstDownload = null;
     return download.then((response) => {
@@ -110,6 +134,65 @@
         return WebAssembly.instantiateStreaming(response, imports);
       }
       return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+    }).then((result) => {
+      compiled = result.module;
+      return result;
+    }, (reason) => {
+      // The compiler reports a stream it was reading as broken, whatever broke it.
+      throw stall || reason;
+    });
+  }
+
+  // A download that makes no progress for this long has failed, as one that broke off: a
+  // connection that hangs would otherwise leave the page loading for ever.
+  const STALLED_MS = 15000;
+  let stall = null;  // why the last download was given up, or broke off
+  function watchProgress(url) {
+    const abort = new AbortController();
+    let timer = 0;
+    stall = null;
+    const stalled = () => stall;
+    const watch = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        stall = new Error(`the download made no progress for ${STALLED_MS / 1000} s`);
+        abort.abort();
+      }, STALLED_MS);
+    };
+    const done = () => clearTimeout(timer);
+    watch();
+    return fetch(url, { credentials: 'same-origin', signal: abort.signal }).then((response) => {
+      if (!response.body || !window.ReadableStream) {
+        done();
+        return response;
+      }
+      const reader = response.body.getReader();
+      const body = new ReadableStream({
+        pull: (controller) => reader.read().then(({ done: end, value }) => {
+          if (end) {
+            done();
+            controller.close();
+          } else {
+            watch();
+            controller.enqueue(value);
+          }
+        }, (reason) => {
+          done();
+          // Given up or broken off: the code ends here, its compiling fails, and instantiate
+          // names the cause (an errored stream would also be reported as an uncaught error by
+          // Firefox).
+          if (!abort.signal.aborted) stall = reason;
+          controller.close();
+        }),
+        cancel: (reason) => {
+          done();
+          return reader.cancel(reason);
+        },
+      });
+      return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+    }, (reason) => {
+      done();
+      throw abort.signal.aborted ? stalled() : reason;
     });
   }
 
@@ -156,7 +239,10 @@
     setLoading(false);
     if (desktop) desktop.settle();
     else for (const w of root.querySelectorAll(':scope > .window')) w.remove();
-    const line = `${program}: cannot start: ${part} did not load` + (reason ? ` (${reason})` : '');
+    // A browser that fetches nothing from the disk needs the page from a web server.
+    const fromDisk = location.protocol === 'file:'
+      ? '. Opened from the disk, the page cannot load its parts: serve the site from a web server (scripts/run.sh --web)' : '';
+    const line = `${program}: cannot start: ${part} did not load` + (reason ? ` (${reason})` : '') + fromDisk;
     console.error(line);
     status.textContent = program + ' could not be loaded.';
     restart.hidden = false;
@@ -175,6 +261,7 @@
     const shade = make('div', 'modal-shade', root);
     const box = make('div', 'window message-box', shade);
     box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-modal', 'true');
     box.setAttribute('aria-label', title);
     make('span', 'title-text', make('div', 'title-bar', box)).textContent = title;
     const p = make('p', 'message-text', make('div', 'message-body', box));

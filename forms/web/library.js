@@ -11,10 +11,11 @@ mergeInto(LibraryManager.library, {
 
   forms_page_window_new__deps: ['$FormsPage'],
   forms_page_window_new: function (id, caption, sizeable, icons, left, top, clientWidth, clientHeight, frameSide,
-                                   frameTop, face) {
+                                   frameTop, face, minWidth, minHeight) {
     FormsPage.windows[id] = Module['desktop'].createWindow({
       caption: UTF8ToString(caption), sizeable: !!sizeable, icons: icons, left: left, top: top,
       clientWidth: clientWidth, clientHeight: clientHeight, frameSide: frameSide, frameTop: frameTop, face: face,
+      minWidth: minWidth, minHeight: minHeight,
     }, {
       pointer: function (x, y, shift) { Module['_forms_web_pointer'](id, x, y, shift); },
       pointerLeft: function () { Module['_forms_web_pointer_left'](id); },
@@ -50,8 +51,9 @@ mergeInto(LibraryManager.library, {
   },
   forms_page_window_visible__deps: ['$FormsPage'],
   forms_page_window_visible: function (id, visible) { FormsPage.windows[id].setVisible(!!visible); },
-  forms_page_window_free__deps: ['$FormsPage'],
+  forms_page_window_free__deps: ['$FormsPage', '$FormsCheckSleep'],
   forms_page_window_free: function (id) {
+    FormsCheckSleep();
     Module['desktop'].removeWindow(FormsPage.windows[id]);
     delete FormsPage.windows[id];
   },
@@ -133,8 +135,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The loop sleeps here, its stack set aside, until forms_page_wake.
-  forms_page_wait__deps: ['$FormsPage', '$Asyncify'],
+  forms_page_wait__deps: ['$FormsPage', '$Asyncify', '$FormsCheckSleep'],
   forms_page_wait: function () {
+    FormsCheckSleep();
     return Asyncify.handleSleep(function (wakeUp) { FormsPage.wake = wakeUp; });
   },
   // Called from inside a handler: the loop resumes once that handler has returned.
@@ -145,7 +148,19 @@ mergeInto(LibraryManager.library, {
     if (wake) Promise.resolve().then(function () { wake(); });
   },
 
+  // While the loop sets its stack aside for a sleep, the program does nothing else. A window
+  // freed, another sleep or the program ending meanwhile means that a function between main and the sleep was
+  // not rewritten to set its stack aside and ran on past it: the Asyncify list misses it.
+  $FormsCheckSleep__deps: ['$Asyncify'],
+  $FormsCheckSleep: function () {
+    if (Asyncify.state === Asyncify.State.Unwinding) {
+      abort('the program ran on past its sleep: forms/web/asyncify_only.json misses a function between main and ' +
+            'forms_page_wait');
+    }
+  },
+  forms_page_ended__deps: ['$FormsCheckSleep'],
   forms_page_ended: function (status) {
+    FormsCheckSleep();
     if (Module['onProgramEnd']) Module['onProgramEnd'](status);
   },
 });

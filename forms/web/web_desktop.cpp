@@ -14,7 +14,7 @@
 // colours are 0xRRGGBB, or -1 for none; strings are UTF-8.
 extern "C" {
 void forms_page_window_new(int id, const char* caption, int sizeable, int icons, int left, int top, int clientWidth,
-                           int clientHeight, int frameSide, int frameTop, int faceRgb);
+                           int clientHeight, int frameSide, int frameTop, int faceRgb, int minWidth, int minHeight);
 void forms_page_window_font(int id, const char* name, int pixels, int bold, int italic, int rgb);
 void forms_page_window_caption(int id, const char* caption);
 void forms_page_window_place(int id, int left, int top);
@@ -128,11 +128,17 @@ class NativeButton final : public ButtonPeer {
 
 class NativeWindow final : public WindowPeer {
  public:
-  NativeWindow(Backend& desk, TForm& form) : id_(++lastId), desk_(desk), form_(form), frame_(FrameFor(form.BorderStyle)) {
+  NativeWindow(Backend& desk, TForm& form)
+      : id_(++lastId),
+        desk_(desk),
+        form_(form),
+        frame_(FrameFor(form.BorderStyle)),
+        ends_(TitleBarEndsFor(form.BorderStyle, form.BorderIcons)) {
+    const WindowSize least = MinimumWindowSize(frame_, ends_);
     forms_page_window_new(id_, form.Caption().c_str(), form.BorderStyle == bsSizeable,
                           static_cast<int>(ShownBorderIcons(form.BorderStyle, form.BorderIcons)),
                           form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight(), frame_.left, frame_.top,
-                          Css(desk.ResolveColor(form.Color)));
+                          Css(desk.ResolveColor(form.Color)), least.width, least.height);
     FontChanged();
     windows[id_] = this;
     // Shapes have no element of their own until the window draws them.
@@ -146,7 +152,10 @@ class NativeWindow final : public WindowPeer {
   // --- WindowPeer ---
   void SetCaption(const std::string& utf8) override { forms_page_window_caption(id_, utf8.c_str()); }
   void SetPosition(Integer left, Integer top) override { forms_page_window_place(id_, left, top); }
-  void SetClientSize(Integer width, Integer height) override { forms_page_window_size(id_, width, height); }
+  void SetClientSize(Integer width, Integer height) override {
+    own_ = {width + frame_.left + frame_.right, height + frame_.top + frame_.bottom};
+    forms_page_window_size(id_, width, height);
+  }
   void SetVisible(bool v) override {
     if (v) ShowPlaced();
     forms_page_window_visible(id_, v);
@@ -177,20 +186,35 @@ class NativeWindow final : public WindowPeer {
   bool KeyDown(Key key, TShiftState shift) { return form_.KeyDown(key, shift); }
   bool KeyUp(Key key, TShiftState shift) { return form_.KeyUp(key, shift); }
   void Moved(int left, int top) { form_.NativeMoved(left, top); }
-  void Resized(int clientWidth, int clientHeight) { form_.NativeResized(clientWidth, clientHeight); }
+  // The user sized the window: that size is its own from now on.
+  void Resized(int clientWidth, int clientHeight) {
+    own_ = {clientWidth + frame_.left + frame_.right, clientHeight + frame_.top + frame_.bottom};
+    form_.NativeResized(clientWidth, clientHeight);
+  }
   void CloseRequested() { form_.CloseRequested(); }
 
   // --- Where the window stands on the page's desktop (core/placement.h) ---
-  // The desktop above the task bar changed size: a window whose title bar left it is placed anew.
+  // The desktop above the task bar changed size. A window the area made smaller than its own
+  // size gets that size back as far as the new area lets (a docked tool closed, a phone turned
+  // back); the others stay, unless they stood wholly on the old area and no longer fit on the
+  // new one, or their title bar left it.
   void WorkAreaChanged() {
-    if (form_.Visible()) ShowAt(AfterWorkAreaChange(Outer(), Sizeable(), frame_, WorkArea()));
+    const TRect area = WorkArea();
+    const TRect now = Outer();
+    const TRect own{now.Left, now.Top, own_.width, own_.height};
+    if (form_.Visible()) {
+      ShowAt(own == now ? AfterWorkAreaChange(now, Sizeable(), frame_, area_, area, ends_)
+                        : PlaceOnWorkArea(own, Sizeable(), frame_, area, ends_));
+    }
+    area_ = area;
   }
-  // The user dragged the title bar to (left, top): the bar stays where a finger can take it.
+  // The user dragged the title bar to (left, top): a grip of its caption stays where a finger
+  // can take it.
   void DraggedTo(int left, int top) {
     TRect dragged = Outer();
     dragged.Left = left;
     dragged.Top = top;
-    ShowAt(KeepTitleBarReachable(dragged, frame_, WorkArea()));
+    ShowAt(KeepTitleBarReachable(dragged, frame_, WorkArea(), ends_));
   }
 
  private:
@@ -199,7 +223,9 @@ class NativeWindow final : public WindowPeer {
   // and look the same once the program runs; the layer hears of the place and size as after a
   // move and a resize by the user.
   void ShowPlaced() {
-    const TRect shown = PlaceOnWorkArea(Outer(), Sizeable(), frame_, WorkArea());
+    if (own_.width == 0) own_ = {form_.Width(), form_.Height()};
+    area_ = WorkArea();
+    const TRect shown = PlaceOnWorkArea(Outer(), Sizeable(), frame_, area_, ends_);
     forms_page_window_place_on_area(id_, shown.Left, shown.Top, ClientWidthOf(shown), ClientHeightOf(shown));
     Heard(shown);
   }
@@ -237,6 +263,9 @@ class NativeWindow final : public WindowPeer {
   Backend& desk_;
   TForm& form_;
   FrameExtents frame_;
+  TitleBarEnds ends_;
+  WindowSize own_;  // the size the layout or the user gave it, which the area may have cut
+  TRect area_;      // the work area it was last placed on
   PointerPlace pointer_;
 };
 
@@ -269,6 +298,19 @@ FrameExtents FrameFor(TFormBorderStyle style) {
     case bsDialog: break;
   }
   return {3, 3, 3 + kCaption, 3};
+}
+
+// As classic.css draws the title bar: 2 px in from the frame, the 16-px icon and 3 px after it at
+// the start; 16-px border icons, the close box 2 px apart from the others, at the end.
+TitleBarEnds TitleBarEndsFor(TFormBorderStyle style, TBorderIcons icons) {
+  const FrameExtents frame = FrameFor(style);
+  const TBorderIcons shown = ShownBorderIcons(style, icons);
+  if (frame.top == 0) return {};
+  constexpr Integer kInset = 2, kIcon = 16 + 3, kButton = 16, kCloseGap = 2;
+  const bool withIcon = shown & biSystemMenu;
+  const bool boxes = shown & (biMinimize | biMaximize);
+  const Integer boxWidths = !withIcon ? 0 : boxes ? 3 * kButton + kCloseGap : kButton + kCloseGap;
+  return {frame.left + kInset + (withIcon ? kIcon : 0), frame.right + kInset + boxWidths};
 }
 
 Desktop::Desktop() = default;

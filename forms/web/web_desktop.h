@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/application.h"
+#include "core/placement.h"
 #include "core/platform.h"
 
 namespace forms::web {
@@ -33,5 +34,8 @@ class Desktop : public Backend {
 // The frame a window of this border style is drawn with: a raised border and, unless it has
 // none, an 18-pixel title bar.
 FrameExtents FrameFor(TFormBorderStyle style);
+
+// The ends of its title bar that do not move the window (its icon, its border icons).
+TitleBarEnds TitleBarEndsFor(TFormBorderStyle style, TBorderIcons icons);
 
 }  // namespace forms::web

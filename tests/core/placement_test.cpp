@@ -105,3 +105,79 @@ TEST(Placement, DraggingKeepsTheTitleBarReachable) {
     EXPECT_TRUE(TitleBarReachable(kept, kFrame, kPhone)) << c.name;
   }
 }
+
+// A title bar with the program's icon at its start (25 px in from the outer edge) and three
+// border icons at its end (56 px): neither moves the window when taken.
+constexpr TitleBarEnds kEnds{25, 56};
+
+TEST(Placement, OnlyTheCaptionBetweenTheTitleBarsEndsCountsAsItsGrip) {
+  const struct {
+    const char* name;
+    TRect window;
+    bool reachable;
+  } cases[] = {
+      {"border icons and a grip in on the left", {48 + 56 - 300, 10, 300, 200}, true},
+      {"border icons in, a pixel short of a grip", {47 + 56 - 300, 10, 300, 200}, false},
+      {"only the border icons in on the left", {56 - 300, 10, 300, 200}, false},
+      {"icon and a grip in on the right", {390 - 25 - 48, 10, 300, 200}, true},
+      {"icon in, a pixel short of a grip", {390 - 25 - 47, 10, 300, 200}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TitleBarReachable(c.window, kFrame, kPhone, kEnds), c.reachable) << c.name;
+  }
+  const struct {
+    const char* name;
+    TRect dragged, kept;
+  } drags[] = {
+      {"far left: a grip of caption and the border icons stay", {-1000, 30, 300, 200}, {48 + 56 - 300, 30, 300, 200}},
+      {"far right: the icon and a grip of caption stay", {1000, 30, 300, 200}, {390 - 25 - 48, 30, 300, 200}},
+      {"inside: as dragged", {20, 30, 300, 200}, {20, 30, 300, 200}},
+  };
+  for (const auto& c : drags) {
+    const TRect kept = KeepTitleBarReachable(c.dragged, kFrame, kPhone, kEnds);
+    EXPECT_EQ(kept, c.kept) << c.name << ": got " << Describe(kept);
+    EXPECT_TRUE(TitleBarReachable(kept, kFrame, kPhone, kEnds)) << c.name;
+  }
+}
+
+TEST(Placement, NoWindowIsShownSmallerThanItsTitleBarsEndsAndAGrip) {
+  const WindowSize least = MinimumWindowSize(kFrame, kEnds);
+  EXPECT_EQ(least.width, 25 + 56 + kTitleBarGrip);
+  EXPECT_EQ(least.height, 23 + 4);
+  const struct {
+    const char* name;
+    TRect window, area, shown;
+  } cases[] = {
+      {"a 40 x 40 page", kMainForm, {0, 0, 40, 40}, {40 - least.width, 0, least.width, 40}},
+      {"a 40 x 12 page", kMainForm, {0, 0, 40, 12}, {40 - least.width, 0, least.width, least.height}},
+      {"a page only too low", kMainForm, {0, 0, 1280, 20}, {192, 0, 558, least.height}},
+      {"a window smaller than that keeps its size", {10, 10, 60, 20}, {0, 0, 40, 15}, {-20, 0, 60, 20}},
+  };
+  for (const auto& c : cases) {
+    const TRect shown = PlaceOnWorkArea(c.window, true, kFrame, c.area, kEnds);
+    EXPECT_EQ(shown, c.shown) << c.name << ": got " << Describe(shown);
+  }
+}
+
+TEST(Placement, AWindowWhollyOnTheOldAreaThatNoLongerFitsIsPlacedAnew) {
+  constexpr TRect kLandscape{0, 0, 844, 346};
+  constexpr TRect kPortrait{0, 0, 390, 800};
+  const struct {
+    const char* name;
+    TRect window, before, area, shown;
+    bool resizable;
+  } cases[] = {
+      // Lorvane_1 placed on a turned phone: wholly in view before, its right part off after.
+      {"wholly in before, not after: placed", {192, 0, 558, 346}, kLandscape, kPortrait, {0, 0, 390, 346}, true},
+      {"fixed and wholly in before: placed", {300, 0, 306, 224}, kLandscape, kPortrait, {84, 0, 306, 224}, false},
+      {"still fits: stays", {10, 0, 306, 224}, kLandscape, kPortrait, {10, 0, 306, 224}, false},
+      {"partly out by the user, bar in reach: stays", {700, 0, 306, 224}, kLandscape, {0, 0, 800, 800},
+       {700, 0, 306, 224}, false},
+      {"partly out by the user, bar out of reach: placed", {700, 0, 306, 224}, kLandscape, kPortrait,
+       {84, 0, 306, 224}, false},
+  };
+  for (const auto& c : cases) {
+    const TRect shown = AfterWorkAreaChange(c.window, c.resizable, kFrame, c.before, c.area, kEnds);
+    EXPECT_EQ(shown, c.shown) << c.name << ": got " << Describe(shown);
+  }
+}

@@ -53,3 +53,21 @@ test('every program of the browser build links through the check', { skip: !fs.e
   assert.ok(links.length >= 5, `${links.length} links found`);
   for (const l of links) assert.match(l, /WebLinkCheck\.sh/);
 });
+
+// The Asyncify list is pinned to the Emscripten it was written against: another one stops the
+// configuration with a message that says what to do, unless the list is turned off.
+test('the build stops on another Emscripten than the Asyncify list was written for, unless the list is off', { timeout: 240000 }, () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'forms-pin-'));
+  const configure = (...extra) => spawnSync('cmake', ['--preset', 'web', '-B', dir, '-DEMSCRIPTEN_VERSION=9.9.9', ...extra],
+                                            { cwd: ROOT, encoding: 'utf8' });
+  try {
+    const pinned = configure();
+    assert.notEqual(pinned.status, 0, 'the configuration went through');
+    assert.match(pinned.stderr, /asyncify_only\.json names the functions Emscripten 3\.1\.6 compiles/);
+    assert.match(pinned.stderr, /this is Emscripten '9\.9\.9'/);
+    const off = configure('-DFORMS_WEB_ASYNCIFY_LIST=OFF');
+    assert.equal(off.status, 0, off.stderr);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

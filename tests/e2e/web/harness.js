@@ -18,18 +18,19 @@ const { CSP, TYPES } = require('../../../web/hosting.js');
 // Serves the site, and the test programs' pages under /tests/, on 127.0.0.1 only. Every
 // response carries the content security policy the site promises to work under.
 // intercept(path, handler) answers that path with handler(req, res, next) instead, until the
-// function it returns is called; next() serves it as usual. A test can hold a file back, drop
-// the connection or answer 404.
+// function it returns is called; next() serves it as usual, next(policy) with a second content
+// security policy besides the site's. A test can hold a file back, drop the connection or answer
+// 404.
 function serve(extraRoots = {}) {
   const roots = { '/tests/': SITE_TESTS, ...extraRoots, '/': SITE };
   const intercepted = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const handler = intercepted.get(url.pathname);
-    if (handler) handler(req, res, () => send(req, res, url));
+    if (handler) handler(req, res, (policy) => send(req, res, url, policy));
     else send(req, res, url);
   });
-  const send = (req, res, url) => {
+  const send = (req, res, url, policy) => {
     const prefix = Object.keys(roots).find((p) => url.pathname.startsWith(p));
     const root = roots[prefix];
     const file = path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)) || 'index.html');
@@ -39,7 +40,7 @@ function serve(extraRoots = {}) {
     }
     res.writeHead(200, {
       'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      'Content-Security-Policy': CSP,
+      'Content-Security-Policy': policy ? [CSP, policy] : CSP,
       'Cache-Control': 'no-cache',
     });
     fs.createReadStream(file).pipe(res);
@@ -98,6 +99,7 @@ function lookAtWindows(page) {
     const client = w.querySelector('.client');
     const c = client.getBoundingClientRect();
     const desk = document.getElementById('desktop').getBoundingClientRect();
+    const caption = w.querySelector('.title-text').getBoundingClientRect();
     return {
       caption: w.querySelector('.title-text').textContent,
       shown: !w.hidden,
@@ -106,6 +108,8 @@ function lookAtWindows(page) {
       active: !w.classList.contains('inactive'),
       left: frame.left - desk.left, top: frame.top - desk.top, width: frame.width, height: frame.height,
       client: { left: c.left - desk.left, top: c.top - desk.top, width: c.width, height: c.height },
+      // The title bar's caption, across: the part that moves the window when taken.
+      grip: { left: caption.left - desk.left, right: caption.right - desk.left },
       icons: [...w.querySelectorAll('.title-button')].map((b) => b.getAttribute('aria-label') + (b.disabled ? ' (disabled)' : '')),
       buttons: [...client.querySelectorAll('button.push')].map((b) => ({
         caption: b.textContent,

@@ -4,6 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 const { SITE } = require('./harness.js');
 const sharpness = require('./sharpness.js');
@@ -244,6 +245,98 @@ const scenarios = [
     async run(t) {
       await t.page.goto('file://' + path.join(SITE, 'Tumbrik.html'), { waitUntil: 'domcontentloaded' });
       await reportsLoadFailure(t, 'js/Tumbrik.wasm');
+      const box = await t.messageBox();
+      assert.match(box.text, /web server \(scripts\/run\.sh --web\)/, 'the box does not say what the page needs');
+    },
+  },
+  {
+    name: 'A .wasm download that stalls ends, after 15 s without progress, in the message box with "Start again"',
+    async run(t) {
+      const file = fs.readFileSync(path.join(SITE, 'js/Tumbrik.wasm'));
+      const held = [];
+      const stop = t.server.intercept('/js/Tumbrik.wasm', (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/wasm' });
+        res.write(file.subarray(0, 1000));
+        held.push(res);  // and nothing more
+      });
+      try {
+        await openLoading(t, '/Tumbrik.html');
+        const started = Date.now();
+        await t.sleep(12000);
+        assert.equal(await t.messageBox(), null, 'the download was given up while it might still go on');
+        await reportsLoadFailure(t, 'js/Tumbrik.wasm');
+        assert.ok(Date.now() - started < 25000);
+        assert.match((await t.messageBox()).text, /no progress for 15 s/);
+      } finally {
+        stop();
+        for (const res of held) res.destroy();
+      }
+      await t.page.keyboard.press('Enter');
+      await t.page.click('#restart');
+      await t.waitForWindow('Form1');
+      assert.equal((await pageState(t)).status, 'Tumbrik is running.');
+    },
+  },
+  {
+    name: '"Start again" makes a fresh instance of the program compiled once, with no download, also once the connection is gone',
+    async run(t) {
+      let asked = 0;
+      await t.open('/Tumbrik.html', 'Form1');
+      const stop = t.server.intercept('/js/Tumbrik.wasm', (req, res) => {
+        ++asked;
+        res.socket.destroy();
+      });
+      try {
+        for (let i = 0; i < 2; ++i) {
+          await t.clickTitleButton(await t.window('Form1'), 'Close');
+          await t.ended(0);
+          await t.page.click('#restart');
+          await t.waitForWindow('Form1');
+          assert.equal((await pageState(t)).status, 'Tumbrik is running.');
+          assert.equal(await t.messageBox(), null);
+        }
+      } finally {
+        stop();
+      }
+      assert.equal(asked, 0, 'the .wasm was asked for again');
+    },
+  },
+  {
+    name: 'Under a Trusted Types policy the page\'s scripts run; one that forbids the page\'s own policy is named as the cause',
+    browsers: ['chromium'],
+    async run(t) {
+      const demand = "require-trusted-types-for 'script'";
+      let stop = t.server.intercept('/Tumbrik.html', (req, res, next) => next(demand));
+      try {
+        await t.open('/Tumbrik.html', 'Form1');
+        assert.equal((await pageState(t)).status, 'Tumbrik is running.');
+      } finally {
+        stop();
+      }
+      stop = t.server.intercept('/Tumbrik.html', (req, res, next) => next(demand + "; trusted-types 'none'"));
+      try {
+        await openLoading(t, '/Tumbrik.html');
+        const box = await t.waitFor(() => t.messageBox(), 20000);
+        assert.ok(box, 'no message box');
+        assert.match(box.text, /Trusted Types policy of the page blocks its scripts/);
+      } finally {
+        stop();
+      }
+      // The browser's own report of what the policy refused is expected here.
+      const refused = (m) => /Trusted ?Type/i.test(m.text);
+      assert.ok(t.console.some(refused));
+      t.console.splice(0, t.console.length, ...t.console.filter((m) => !refused(m)));
+    },
+  },
+  {
+    name: 'With JavaScript off the page says that the program needs it, instead of loading for ever',
+    browsers: ['chromium'],
+    async run(t) {
+      await t.page.setJavaScriptEnabled(false);
+      await t.page.goto(t.origin + '/Tumbrik.html');
+      const text = await t.page.$eval('.taskbar', (e) => e.innerText);
+      assert.doesNotMatch(text, /loading/);
+      assert.match(text, /Tumbrik needs JavaScript/);
     },
   },
 ];

@@ -26,8 +26,10 @@ function outer(w) {
   return { left: w.left, top: w.top, width: w.width, height: w.height };
 }
 
+// The frame, and the title bar's ends that do not move the window (its icon, its border icons).
 function frameOf(w) {
-  return { side: w.client.left - w.left, top: w.client.top - w.top };
+  return { side: w.client.left - w.left, top: w.client.top - w.top,
+           start: w.grip.left - w.left, end: w.left + w.width - w.grip.right };
 }
 
 function pick(b) {
@@ -102,7 +104,9 @@ async function assertRunning(t) {
 async function dragTitleBar(t, caption, toX, toY) {
   const w = await t.window(caption);
   const area = await t.desktop();
-  const x = Math.max(w.left, 0) + 30, y = w.top + Math.floor(frameOf(w).top / 2) + 1;
+  // The middle of what shows of its caption.
+  const x = Math.round((Math.max(w.grip.left, 0) + Math.min(w.grip.right, area.width)) / 2);
+  const y = w.top + Math.floor(frameOf(w).top / 2) + 1;
   const wanted = { ...outer(w), left: w.left + toX - x, top: w.top + toY - y };
   const kept = placement.keepTitleBarReachable(wanted, frameOf(w), area);
   await t.slide([[x, y], [(x + toX) >> 1, (y + toY) >> 1], [toX, toY]]);
@@ -204,13 +208,14 @@ const phoneRows = PHONES.flatMap(([width, height]) => [
 ]);
 
 const turnedRows = Object.entries(PROGRAMS).map(([program, p]) => ({
-  name: `${program}: a phone turned and the page resized while it runs: only a window whose title bar left the page is placed anew`,
+  name: `${program}: a phone turned and the page resized while it runs: a window that no longer fits, or whose title bar left the page, is placed anew`,
   async run(t) {
     await t.phone(390, 844);
     await t.open(p.path, p.caption);
     await t.page.evaluate(() => { window.sameRun = true; });
     // Moved low by the user, so that turning the phone takes its title bar off the page.
     await dragTitleBar(t, p.caption, 100, 460);
+    let was = await t.desktop();
     for (const [width, height] of [[844, 390], [390, 844], [360, 640], [200, 150], [1024, 700]]) {
       const before = outer(await t.window(p.caption));
       await t.phone(width, height);
@@ -219,21 +224,28 @@ const turnedRows = Object.entries(PROGRAMS).map(([program, p]) => ({
         return a.width === width ? a : null;
       });
       const w = await t.window(p.caption);
-      const expected = placement.afterWorkAreaChange(before, p.resizable, frameOf(w), area);
+      // A size the page forced on it is undone as far as the page lets; else the rule for a
+      // window that has its own size.
+      const own = { ...before, width: p.layout.width, height: p.layout.height };
+      const expected = JSON.stringify(own) !== JSON.stringify(before)
+        ? placement.placeOnWorkArea(own, p.resizable, frameOf(w), area)
+        : placement.afterWorkAreaChange(before, p.resizable, frameOf(w), was, area);
+      was = area;
       assert.ok(await t.waitFor(async () => JSON.stringify(outer(await t.window(p.caption))) === JSON.stringify(expected)),
                 `turned to ${width} x ${height}: ${JSON.stringify(outer(await t.window(p.caption)))}, expected ${JSON.stringify(expected)}`);
       assert.ok(placement.titleBarReachable(expected, frameOf(w), area));
-      // Turned to landscape the low window's title bar is off the page; turned back, it is not.
+      // Turned to landscape the low window's title bar is off the page; turned back, the window
+      // placed in landscape shows wholly again.
       if (width === 844) assert.notDeepEqual(expected, before, 'the turn left the title bar in reach');
-      if (width === 390) assert.deepEqual(expected, before);
+      if (width === 390) assertWhollyInView(await t.window(p.caption), area);
       assert.ok(await t.page.evaluate(() => window.sameRun), 'the page was loaded again');
       await assertRunning(t);
     }
     if (program !== 'Lorvane_1') return;
-    // The layer heard of the window's size: the button's jumps are pulled back inside it, and
-    // one held by its right edge under the finger takes the press.
+    // The layer heard of the window's size (its own again on the large page): the button's
+    // jumps are pulled back inside it, and one held by an edge under the finger takes the press.
     const generator = new Generator();
-    for (let i = 0; i < 12; ++i) {
+    for (let i = 0; i < 40; ++i) {
       if (await tapRunaway(t, generator)) {
         await t.ended(0);
         return;

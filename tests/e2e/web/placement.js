@@ -1,7 +1,8 @@
 // The layer's placement rule as the tests ask it: the C++ rule itself (placement_rule.cpp,
 // built into the build's bin as a module node loads), in the page's terms. A window is its outer
-// rectangle { left, top, width, height }; its frame { side, top } (the title bar and the border
-// above it); the work area the page's desktop { width, height }.
+// rectangle { left, top, width, height }; its frame { side, top, start, end } (the title bar and
+// the border above it; the title bar's ends that do not move the window, its icon and its border
+// icons, in from the outer edges); the work area the page's desktop { width, height }.
 'use strict';
 
 const path = require('node:path');
@@ -16,21 +17,25 @@ function rect(w) {
 const placement = {
   // Where a window is shown when it appears.
   placeOnWorkArea(w, resizable, frame, area) {
-    rule._place_on_work_area(w.left, w.top, w.width, w.height, resizable ? 1 : 0, frame.side, frame.top, area.width, area.height);
+    rule._place_on_work_area(w.left, w.top, w.width, w.height, resizable ? 1 : 0, frame.side, frame.top, frame.start, frame.end,
+                             area.width, area.height);
     return rect();
   },
-  // Where it stands after the desktop changed size.
-  afterWorkAreaChange(w, resizable, frame, area) {
-    rule._after_work_area_change(w.left, w.top, w.width, w.height, resizable ? 1 : 0, frame.side, frame.top, area.width, area.height);
+  // Where it stands after the desktop changed size from before to area.
+  afterWorkAreaChange(w, resizable, frame, before, area) {
+    rule._after_work_area_change(w.left, w.top, w.width, w.height, resizable ? 1 : 0, frame.side, frame.top, frame.start,
+                                 frame.end, before.width, before.height, area.width, area.height);
     return rect();
   },
   // Where a title bar dragged so as to bring the window to w leaves it.
   keepTitleBarReachable(w, frame, area) {
-    rule._keep_title_bar_reachable(w.left, w.top, w.width, w.height, frame.side, frame.top, area.width, area.height);
+    rule._keep_title_bar_reachable(w.left, w.top, w.width, w.height, frame.side, frame.top, frame.start, frame.end,
+                                   area.width, area.height);
     return rect();
   },
   titleBarReachable(w, frame, area) {
-    return rule._title_bar_reachable(w.left, w.top, w.width, w.height, frame.side, frame.top, area.width, area.height) !== 0;
+    return rule._title_bar_reachable(w.left, w.top, w.width, w.height, frame.side, frame.top, frame.start, frame.end,
+                                     area.width, area.height) !== 0;
   },
 };
 

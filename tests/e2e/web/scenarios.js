@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { CELLS, Generator, jump, visiblePart, contains } = require('./programs.js');
 const sharpness = require('./sharpness.js');
 const { placementRows, phoneRows, turnedRows } = require('./phones.js');
+const { edgeRows, lookRows, menuRows, keyRows, buildRows } = require('./trials.js');
 
 const TUMBRIK_ENDINGS = [
   ['"Выход" clicked', async (t, w) => t.clickButton(w, 'Выход')],
@@ -567,6 +568,11 @@ const scenarios = [
   },
   ...placementRows,
   ...phoneRows,
+  ...edgeRows,
+  ...lookRows,
+  ...menuRows,
+  ...keyRows,
+  ...buildRows,
   ...turnedRows,
 ];
 
