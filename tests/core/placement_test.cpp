@@ -148,10 +148,11 @@ TEST(Placement, NoWindowIsShownSmallerThanItsTitleBarsEndsAndAGrip) {
     const char* name;
     TRect window, area, shown;
   } cases[] = {
-      {"a 40 x 40 page", kMainForm, {0, 0, 40, 40}, {40 - least.width, 0, least.width, 40}},
-      {"a 40 x 12 page", kMainForm, {0, 0, 40, 12}, {40 - least.width, 0, least.width, least.height}},
+      // Still too wide at its least size: its left edge on the area's, as a fixed window's.
+      {"a 40 x 40 page", kMainForm, {0, 0, 40, 40}, {0, 0, least.width, 40}},
+      {"a 40 x 12 page", kMainForm, {0, 0, 40, 12}, {0, 0, least.width, least.height}},
       {"a page only too low", kMainForm, {0, 0, 1280, 20}, {192, 0, 558, least.height}},
-      {"a window smaller than that keeps its size", {10, 10, 60, 20}, {0, 0, 40, 15}, {-20, 0, 60, 20}},
+      {"a window smaller than that keeps its size", {10, 10, 60, 20}, {0, 0, 40, 15}, {0, 0, 60, 20}},
   };
   for (const auto& c : cases) {
     const TRect shown = PlaceOnWorkArea(c.window, true, kFrame, c.area, kEnds);
