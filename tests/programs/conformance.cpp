@@ -41,6 +41,7 @@ void TConformance::Publish(Publisher& publish) {
   publish.Field("Throw", Throw);
   publish.Field("Quit", Quit);
   publish.Field("Move", Move);
+  publish.Field("Stops", Stops);
   publish.Field("Timer1", Timer1);
   publish.Handler("FormCreate", &TConformance::FormCreate);
   publish.Handler("OneClick", &TConformance::OneClick);
@@ -51,6 +52,7 @@ void TConformance::Publish(Publisher& publish) {
   publish.Handler("TimerClick", &TConformance::TimerClick);
   publish.Handler("ThrowClick", &TConformance::ThrowClick);
   publish.Handler("QuitClick", &TConformance::QuitClick);
+  publish.Handler("StopsClick", &TConformance::StopsClick);
   publish.Handler("MoveMouseMove", &TConformance::MoveMouseMove);
 }
 
@@ -71,6 +73,11 @@ void TConformance::OffClick(TObject*) { Say("OffClick"); }
 void TConformance::ToggleClick(TObject*) {
   One->SetEnabled(!One->Enabled());
   Say(One->Enabled() ? "One.Enabled=True" : "One.Enabled=False");
+}
+
+void TConformance::StopsClick(TObject*) {
+  Two->SetTabStop(!Two->TabStop());
+  Say(Two->TabStop() ? "Two.TabStop=True" : "Two.TabStop=False");
 }
 
 void TConformance::GreyClick(TObject*) {

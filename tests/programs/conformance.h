@@ -18,6 +18,7 @@ class TConformance : public forms::TForm {
   forms::TButton* Throw = nullptr;   // its handler throws
   forms::TButton* Quit = nullptr;    // closes the window
   forms::TButton* Move = nullptr;    // reports the pointer over it
+  forms::TButton* Stops = nullptr;   // makes Two a tab stop or not
   forms::TTimer* Timer1 = nullptr;   // enabled, 200 ms, no handler until Timer is clicked
 
   void FormCreate(forms::TObject* Sender);
@@ -29,6 +30,7 @@ class TConformance : public forms::TForm {
   void TimerClick(forms::TObject* Sender);
   void ThrowClick(forms::TObject* Sender);
   void QuitClick(forms::TObject* Sender);
+  void StopsClick(forms::TObject* Sender);
   void MoveMouseMove(forms::TObject* Sender, forms::TShiftState Shift, forms::Integer X, forms::Integer Y);
   void Timer1Timer(forms::TObject* Sender);
 
