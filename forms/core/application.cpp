@@ -38,15 +38,8 @@ std::string TitleFromProgramPath(std::string_view path) {
     const char32_t c = d && i > 0 ? LowerCase(d->c) : 0;
     if (!d || i == 0 || c == d->c) {
       title.append(name.substr(i, length));
-    } else if (c < 0x80) {  // the small letters of the mapped capitals are all below U+10000
-      title += static_cast<char>(c);
-    } else if (c < 0x800) {
-      title += static_cast<char>(0xC0 | (c >> 6));
-      title += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      title += static_cast<char>(0xE0 | (c >> 12));
-      title += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      title += static_cast<char>(0x80 | (c & 0x3F));
+      AppendUtf8(title, c);  // the small letters of the mapped capitals are all below U+10000
     }
     i += length;
   }

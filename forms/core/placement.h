@@ -3,8 +3,9 @@
 //
 // A window that fits keeps its layout's place. One that does not is moved, and where it is too
 // large it is sized to the area when the user may resize it, or else placed so that its title
-// bar and its client area's top-left corner show (where a fixed window's content starts). The title bar is what the user needs to move a window: every rule
-// here keeps it where a pointer or a finger can take it.
+// bar and its client area's top-left corner show (where a fixed window's content starts). The
+// title bar is what the user needs to move a window: every rule here keeps it where a pointer or
+// a finger can take it.
 #pragma once
 
 #include "types.h"

@@ -1,8 +1,10 @@
-// Reading UTF-8 text a character at a time, for the rules that must not cut a character in two.
+// Reading UTF-8 text a character at a time, for the rules that must not cut a character in two,
+// and writing a character back.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace forms {
@@ -40,6 +42,20 @@ inline std::optional<Decoded> DecodeUtf8(std::string_view text) {
   const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
   if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
   return Decoded{c, length};
+}
+
+// Appends a character (up to U+FFFF, which every rule of the layer needs) as UTF-8.
+inline void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace forms
