@@ -121,7 +121,8 @@ void Desktop::Window::FitOnWorkArea(PlacementRule rule) {
   RECT r;
   GetWindowRect(hwnd_, &r);
   const TRect outer{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  const TRect placed = rule(outer, form_.BorderStyle == bsSizeable, Frame(), WorkAreaAround(outer));
+  // The system's title bar: every part of it but the caption's buttons moves the window.
+  const TRect placed = rule(outer, form_.BorderStyle == bsSizeable, Frame(), WorkAreaAround(outer), {});
   if (placed == outer) return;
   SetWindowPos(hwnd_, nullptr, placed.Left, placed.Top, placed.Width, placed.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/form.h"
+#include "core/placement.h"
 #include "desktop.h"
 
 namespace forms::win32 {
@@ -42,7 +43,8 @@ class Desktop::Window : public WindowPeer {
   RECT FrameFor(Integer width, Integer height) const;
   void FitClient(Integer width, Integer height);
   void DensityChanged(Integer pixelsPerInch, const RECT& suggested);
-  using PlacementRule = TRect (*)(const TRect& window, bool resizable, const FrameExtents& frame, const TRect& area);
+  using PlacementRule = TRect (*)(const TRect& window, bool resizable, const FrameExtents& frame, const TRect& area,
+                                  const TitleBarEnds& ends);
   void FitOnWorkArea(PlacementRule rule);
 
   Desktop& desk_;
