@@ -11,8 +11,8 @@ namespace forms::fltk {
 
 namespace {
 
-// FLTK draws "@..." in labels as symbols; doubled, the '@' shows as itself. '&' marks the
-// accelerator letter as on the classic desktop, so it is left alone.
+// FLTK draws "@..." in labels as symbols; doubled, the '@' shows as itself ('&' already does:
+// ClassicButton reads no access key out of its caption).
 std::string LabelText(const std::string& caption) {
   std::string out;
   for (char c : caption) {
