@@ -40,6 +40,10 @@ class LayoutBuilder {
   std::string String(const LayoutProperty& p) const;
   TColor Color(const LayoutProperty& p) const;
   std::string Ident(const LayoutProperty& p, const char* expected) const;
+  // The one value (an identifier), or the one set (of `item`, or empty when null), that a
+  // property may have: each such property of the programs' layouts takes one value only.
+  void Only(const LayoutProperty& p, const char* value) const;
+  void OnlySet(const LayoutProperty& p, const char* item) const;
   TNotifyEvent Notify(const LayoutProperty& p) const;
   TMouseMoveEvent MouseMove(const LayoutProperty& p) const;
   [[noreturn]] void UnknownProperty(const std::string& className, const LayoutProperty& p) const;

@@ -47,14 +47,13 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     end();  // buttons are added one by one as the core creates them
     box(FL_FLAT_BOX);
     color(ToFl(desk.ResolveColor(form.Color)));
-    if (form.BorderStyle == bsNone) border(0);
     xclass(Application->Title().c_str());
     iconlabel(Application->Title().c_str());  // the icon name is the application title, as on the task bar
     callback([](Fl_Widget*, void* w) { static_cast<Window*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
     // The window manager works out the frame while the program goes on starting.
-    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
+    if (WindowManagerRunning()) frameQuery_.emplace(form);
   }
   ~Window() override {
     Fl::remove_timeout(&OnSizeCheck, this);
@@ -84,7 +83,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // The window manager adds its frame after the window is mapped; until it says how large
     // the frame is, the window cannot be put where the layer wants its frame to be. Asked
     // beforehand, it usually tells.
-    const bool framed = form_.BorderStyle != bsNone && WindowManagerRunning();
+    const bool framed = WindowManagerRunning();
     if (framed && !frame_ && frameQuery_) {
       frame_ = frameQuery_->Answer();
       estimated_ = frame_.has_value();
@@ -123,10 +122,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void InvalidateShape(const TRect& b, const std::string&) override {
     damage(FL_DAMAGE_ALL, b.Left, b.Top, b.Width, b.Height);
   }
-  FrameExtents Frame() const override {
-    if (form_.BorderStyle == bsNone) return {};
-    return frame_.value_or(FrameExtents{});
-  }
+  FrameExtents Frame() const override { return frame_.value_or(FrameExtents{}); }
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
     return std::make_unique<Button>(desk_, *this, button);
   }
@@ -340,7 +336,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   // The form's border style and icons as window manager hints.
   void ApplyWindowManagerHints() {
-    if (shown() && form_.BorderStyle != bsNone) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
+    if (shown()) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
   }
 
   // Entering the window and the movement that brought the pointer there arrive as two events
@@ -379,22 +375,16 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   void DrawShape(const TShape& shape) {
-    const TRect box = shape.FigureRect();
-    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
-    const int pen = shape.Pen()->Width();
-    // The pen is drawn inside the box.
-    const int x = box.Left + pen / 2, y = box.Top + pen / 2;
-    const int w = box.Width - pen + 1, h = box.Height - pen + 1;
+    // The one-pixel pen is drawn inside the box.
+    const TRect box = shape.CircleBox();
     if (shape.Brush()->Style() == bsSolid) {
       fl_color(ToFl(desk_.ResolveColor(shape.Brush()->Color())));
-      ellipse ? fl_pie(x, y, w, h, 0, 360) : fl_rectf(x, y, w, h);
+      fl_pie(box.Left, box.Top, box.Width, box.Height, 0, 360);
     }
-    if (shape.Pen()->Style() == psSolid) {
-      fl_color(ToFl(desk_.ResolveColor(shape.Pen()->Color())));
-      fl_line_style(FL_SOLID, pen);
-      ellipse ? fl_arc(x, y, w, h, 0, 360) : fl_rect(x, y, w, h);
-      fl_line_style(0);
-    }
+    fl_color(ToFl(desk_.ResolveColor(shape.Pen()->Color())));
+    fl_line_style(FL_SOLID, 1);  // a wide line of 1, not X's thin line, which may be drawn otherwise
+    fl_arc(box.Left, box.Top, box.Width, box.Height, 0, 360);
+    fl_line_style(0);
   }
 
   Desktop& desk_;

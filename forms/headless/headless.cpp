@@ -49,7 +49,7 @@ class Desktop::Window : public WindowPeer {
   Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
     desk_.windows_[&form_] = this;
     ++desk_.windowsAlive_;
-    if (form.BorderStyle != bsNone) frame_ = desk_.options_.frame;
+    frame_ = desk_.options_.frame;
   }
   ~Window() override {
     desk_.windows_.erase(&form_);

@@ -57,7 +57,7 @@ class ClassicWindow {
     const make = this.part.bind(this);
 
     const root = this.element = make('div', 'window', null);
-    root.className = 'window inactive' + (this.sizeable ? ' sizeable' : '') + (this.top === 0 ? ' borderless' : '');
+    root.className = 'window inactive' + (this.sizeable ? ' sizeable' : '');
     root.setAttribute('role', 'dialog');
     desktop.keyboardWayIn(this);
     root.hidden = true;
@@ -140,43 +140,30 @@ class ClassicWindow {
     if (visible) this.desktop.windowShown(this);
     else this.desktop.showKeysHint();
   }
-  setFont(name, pixels, bold, italic, rgb) {
+  setFont(name, pixels, rgb) {
     const s = this.client.style;
     // Where the classic face is missing, the condensed sans face stands in: it fits captions
     // in the buttons that were sized for the classic one.
     s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
     s.fontStretch = 'condensed';
     s.fontSize = pixels + 'px';
-    s.fontWeight = bold ? 'bold' : 'normal';
-    s.fontStyle = italic ? 'italic' : 'normal';
     s.color = css(rgb);
   }
-  // A figure in its box, its pen drawn inside the box; colours -1 for none.
-  shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
+  // A circle in its box, its one-pixel pen drawn inside the box; a fill of -1 for none.
+  shape(name, left, top, width, height, penRgb, brushRgb, visible) {
     let e = this.shapeElements.get(name);
-    const tag = ellipse ? 'ellipse' : 'rect';
-    if (!e || e.tagName !== tag) {
-      const fresh = !e && this.adoption && this.adoption.take(tag, null, this.shapes) || svgElement(tag, {}, null);
-      if (e) e.replaceWith(fresh); else if (!fresh.isConnected) this.shapes.appendChild(fresh);
-      this.shapeElements.set(name, e = fresh);
+    if (!e) {
+      e = this.adoption && this.adoption.take('ellipse', null, this.shapes) || svgElement('ellipse', {}, this.shapes);
+      this.shapeElements.set(name, e);
     }
-    const inset = pen / 2;
-    const w = Math.max(width - pen, 0), h = Math.max(height - pen, 0);
-    if (ellipse) {
-      e.setAttribute('cx', left + width / 2);
-      e.setAttribute('cy', top + height / 2);
-      e.setAttribute('rx', w / 2);
-      e.setAttribute('ry', h / 2);
-    } else {
-      e.setAttribute('x', left + inset);
-      e.setAttribute('y', top + inset);
-      e.setAttribute('width', w);
-      e.setAttribute('height', h);
-      e.setAttribute('shape-rendering', 'crispEdges');
-    }
+    const w = Math.max(width - 1, 0), h = Math.max(height - 1, 0);
+    e.setAttribute('cx', left + width / 2);
+    e.setAttribute('cy', top + height / 2);
+    e.setAttribute('rx', w / 2);
+    e.setAttribute('ry', h / 2);
     e.setAttribute('fill', brushRgb < 0 ? 'none' : css(brushRgb));
-    e.setAttribute('stroke', penRgb < 0 ? 'none' : css(penRgb));
-    e.setAttribute('stroke-width', pen);
+    e.setAttribute('stroke', css(penRgb));
+    e.setAttribute('stroke-width', 1);
     e.style.display = visible ? '' : 'none';
   }
   // A push button in the client area: a real <button>, its caption the text.

@@ -19,11 +19,8 @@ std::wstring FaceName(const std::string& name) {
 HFONT MakeFont(const TFont& font) {
   LOGFONTW lf{};
   lf.lfHeight = font.Height;
-  lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = font.Italic;
-  lf.lfUnderline = font.Underline;
-  lf.lfStrikeOut = font.StrikeOut;
-  lf.lfCharSet = static_cast<BYTE>(font.Charset);
+  lf.lfWeight = FW_NORMAL;  // the layouts' font is plain and of the default character set
+  lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;  // where the face is missing, a sans serif one
   const std::wstring face = FaceName(font.Name);
   face.copy(lf.lfFaceName, LF_FACESIZE - 1);
