@@ -226,13 +226,14 @@ class NativeWindow final : public WindowPeer {
     area_ = WorkArea();
     const TRect shown = PlaceOnWorkArea(Outer(), Sizeable(), frame_, area_, ends_);
     forms_page_window_place_on_area(id_, shown.Left, shown.Top, ClientWidthOf(shown), ClientHeightOf(shown));
-    Heard(shown);
+    ReportToLayer(shown);
   }
   void ShowAt(const TRect& r) {
     forms_page_window_bounds(id_, r.Left, r.Top, ClientWidthOf(r), ClientHeightOf(r));
-    Heard(r);
+    ReportToLayer(r);
   }
-  void Heard(const TRect& r) {
+  // The layer hears of the window's outer rectangle `r` as after the user's move and resize.
+  void ReportToLayer(const TRect& r) {
     if (r.Left != form_.Left() || r.Top != form_.Top()) form_.NativeMoved(r.Left, r.Top);
     if (ClientWidthOf(r) != form_.ClientWidth() || ClientHeightOf(r) != form_.ClientHeight()) {
       form_.NativeResized(ClientWidthOf(r), ClientHeightOf(r));
