@@ -12,9 +12,10 @@
 
 namespace forms {
 
+// A window's font: the layouts' one face, "MS Sans Serif", plain, in the height they give. Each
+// backend stands in for that face with its own (font.cpp).
 class TFont {
  public:
-  std::string Name = "MS Sans Serif";
   // Negative: the character height in pixels; positive: the cell height.
   Integer Height = -11;
   // The characters' height in pixels, as toolkits size fonts: a negative Height is it; a

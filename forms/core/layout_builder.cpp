@@ -144,7 +144,8 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
 
 void LayoutBuilder::ApplyFont(TFont& font, const std::string& name, const LayoutProperty& p) {
   if (name == "Name") {
-    font.Name = String(p);
+    // The one face every backend stands in for.
+    if (String(p) != "MS Sans Serif") Fail(p.line, "expected \"MS Sans Serif\" for Font.Name, found " + DescribeValue(p.value));
   } else if (name == "Height") {
     font.Height = Scaled(p, Int(p));
   } else if (name == "Color") {

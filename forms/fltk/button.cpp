@@ -28,7 +28,7 @@ Desktop::Button::Button(Desktop& desk, Fl_Group& window, TButton& button)
     : ClassicButton(button.Left(), button.Top(), button.Width(), button.Height(), ButtonColorsOf(desk)),
       button_(button) {
   const TFont& font = button.Parent()->Font;
-  labelfont(FontFace(font));
+  labelfont(FL_HELVETICA);  // the layouts' face, as UseInterfaceFaces stands in for it
   labelsize(FontSize(font));
   align(FL_ALIGN_CENTER | FL_ALIGN_CLIP);  // a caption too long for the button is cut at its edge
   callback([](Fl_Widget*, void* b) { static_cast<TButton*>(b)->Click(); }, &button_);

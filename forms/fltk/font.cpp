@@ -103,15 +103,6 @@ void UseInterfaceFaces() {
   Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");  // plain: the only style drawn
 }
 
-Fl_Font FontFace(const TFont& font) {
-  Fl_Font face = FL_HELVETICA;
-  if (font.Name.find("Courier") != std::string::npos)
-    face = FL_COURIER;
-  else if (font.Name.find("Times") != std::string::npos)
-    face = FL_TIMES;
-  return face;
-}
-
 Fl_Fontsize FontSize(const TFont& font) {
   return static_cast<Fl_Fontsize>(font.CharacterHeight());
 }

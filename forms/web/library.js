@@ -28,8 +28,8 @@ mergeInto(LibraryManager.library, {
     });
   },
   forms_page_window_font__deps: ['$FormsPage'],
-  forms_page_window_font: function (id, name, pixels, rgb) {
-    FormsPage.windows[id].setFont(UTF8ToString(name), pixels, rgb);
+  forms_page_window_font: function (id, pixels, rgb) {
+    FormsPage.windows[id].setFont(pixels, rgb);
   },
   forms_page_window_caption__deps: ['$FormsPage'],
   forms_page_window_caption: function (id, caption) { FormsPage.windows[id].setCaption(UTF8ToString(caption)); },

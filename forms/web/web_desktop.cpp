@@ -14,7 +14,7 @@
 extern "C" {
 void forms_page_window_new(int id, const char* caption, int sizeable, int icons, int left, int top, int clientWidth,
                            int clientHeight, int frameSide, int frameTop, int faceRgb, int minWidth, int minHeight);
-void forms_page_window_font(int id, const char* name, int pixels, int rgb);
+void forms_page_window_font(int id, int pixels, int rgb);
 void forms_page_window_caption(int id, const char* caption);
 void forms_page_window_place(int id, int left, int top);
 void forms_page_window_size(int id, int clientWidth, int clientHeight);
@@ -162,7 +162,7 @@ class NativeWindow final : public WindowPeer {
   void FontChanged() override {
     const TFont& f = form_.Font;
     // The layout's font colour is not kept: text is in the desktop's button text colour.
-    forms_page_window_font(id_, f.Name.c_str(), FontPixels(f), Css(desk_.ResolveColor(clBtnText)));
+    forms_page_window_font(id_, FontPixels(f), Css(desk_.ResolveColor(clBtnText)));
     for (const auto& [id, button] : buttons) {
       if (button->Window() == id_) button->FitCaption(button->FittedWidth());
     }

@@ -140,11 +140,11 @@ class ClassicWindow {
     if (visible) this.desktop.windowShown(this);
     else this.desktop.showKeysHint();
   }
-  setFont(name, pixels, rgb) {
+  setFont(pixels, rgb) {
     const s = this.client.style;
-    // Where the classic face is missing, the condensed sans face stands in: it fits captions
-    // in the buttons that were sized for the classic one.
-    s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
+    // The layouts' face, "MS Sans Serif"; where it is missing, the condensed sans face stands in:
+    // it fits captions in the buttons that were sized for the classic one.
+    s.fontFamily = '"MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
     s.fontStretch = 'condensed';
     s.fontSize = pixels + 'px';
     s.color = css(rgb);

@@ -75,7 +75,8 @@ TEST(LayoutBuilder, ReadsEveryNamedValue) {
        [](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Brush()->Style(), bsClear); });
   // Accepted and ignored: each with the one value the programs' layouts give it.
   read("Left = 20",
-       "Left = 20\n  AutoScroll = False\n  OldCreateOrder = False\n  Font.Color = clWindowText\n"
+       "Left = 20\n  AutoScroll = False\n  OldCreateOrder = False\n  Font.Name = \"MS Sans Serif\"\n"
+       "  Font.Color = clWindowText\n"
        "  Font.Charset = DEFAULT_CHARSET\n  Font.Style = []",
        [](TFixtureForm& f) { EXPECT_EQ(f.Font.Height, -11); });
 }
@@ -211,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Font.Height = -11", "Font.Charset = RUSSIAN_CHARSET"), 8, "expected DEFAULT_CHARSET for Font.Charset, found RUSSIAN_CHARSET"},
         BadLayout{FixtureWith("Font.Height = -11", "Font.Style = [fsBold]"), 8, "expected [] for Font.Style, found [fsBold]"},
         BadLayout{FixtureWith("Font.Height = -11", "Font.Style = fsBold"), 8, "expected [] for Font.Style, found fsBold"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Name = \"Courier New\""), 8, "expected \"MS Sans Serif\" for Font.Name, found \"Courier New\""},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Name = MS"), 8, "expected a \"string\" for Font.Name, found MS"},
         // Values of the classic desktop no layout of the programs gives: refused as unknown ones.
         BadLayout{FixtureWith("Shape = stCircle", "Shape = stEllipse"), 38, "expected stCircle for Shape, found stEllipse"},
         BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "expected stCircle for Shape, found stStar"},
