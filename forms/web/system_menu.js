@@ -8,8 +8,8 @@
 // as the desktop's own menu marks it; the programs' captions have no such letters.
 const MENU_ITEMS = [
   ['restore', '&Restore', (w) => !!w.maximised, (w) => w.toggleMaximised()],
-  ['minimise', 'Mi&nimise', (w) => w.minButton && !w.minButton.disabled, (w) => w.minimise()],
-  ['maximise', 'Ma&ximise', (w) => w.maxButton && !w.maxButton.disabled && !w.maximised, (w) => w.toggleMaximised()],
+  ['minimise', 'Mi&nimise', (w) => !!w.minButton, (w) => w.minimise()],
+  ['maximise', 'Ma&ximise', (w) => !!w.maxButton && !w.maximised, (w) => w.toggleMaximised()],
   null,
   ['close', '&Close', () => true, (w) => w.events.close()],
 ];

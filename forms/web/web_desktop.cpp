@@ -298,10 +298,10 @@ FrameExtents FrameFor(TFormBorderStyle style) {
 TitleBarEnds TitleBarEndsFor(TFormBorderStyle style, TBorderIcons icons) {
   const FrameExtents frame = FrameFor(style);
   constexpr Integer kInset = 2, kIcon = 16 + 3, kButton = 16, kCloseGap = 2;
-  const bool withIcon = icons & biSystemMenu;
-  const bool boxes = icons & (biMinimize | biMaximize);
-  const Integer boxWidths = !withIcon ? 0 : boxes ? 3 * kButton + kCloseGap : kButton + kCloseGap;
-  return {frame.left + kInset + (withIcon ? kIcon : 0), frame.right + kInset + boxWidths};
+  // Every window has the system menu's icon and the close box; the minimise and maximise boxes
+  // come together.
+  const Integer boxWidths = icons & biMaximize ? 3 * kButton + kCloseGap : kButton + kCloseGap;
+  return {frame.left + kInset + kIcon, frame.right + kInset + boxWidths};
 }
 
 Desktop::Desktop() = default;

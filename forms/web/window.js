@@ -42,7 +42,6 @@ class ClassicWindow {
     this.side = options.frameSide;
     this.top = options.frameTop;
     this.sizeable = options.sizeable;
-    this.icons = options.icons;
     this.left = options.left;
     this.topEdge = options.top;
     this.clientWidth = options.clientWidth;
@@ -67,7 +66,9 @@ class ClassicWindow {
 
     const bar = this.titleBar = make('div', 'title-bar', root);
     this.menu = new SystemMenu(this);
-    if (options.icons & SYSTEM_MENU && desktop.icon) {
+    // Every window has the system menu and its close box; the minimise and maximise boxes come
+    // together, and the traffic light has neither.
+    if (desktop.icon) {
       const icon = titleIcon(desktop.icon, bar, make);
       icon.addEventListener('click', () => (this.menu.isOpen() ? this.menu.close() : this.menu.open()));
       // A double click on the icon closes the window, as on the classic desktop.
@@ -79,18 +80,14 @@ class ClassicWindow {
     }
     this.titleText = make('span', 'title-text', bar);
     const controls = make('span', 'title-buttons', bar);
-    if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
-      const min = this.minButton = titleButton('minimise', 'Minimise', controls, make);
-      min.disabled = !(options.icons & MINIMIZE);
-      min.addEventListener('click', () => this.minimise());
+    if (options.icons & MAXIMIZE) {
+      this.minButton = titleButton('minimise', 'Minimise', controls, make);
+      this.minButton.addEventListener('click', () => this.minimise());
       this.maxButton = titleButton('maximise', 'Maximise', controls, make);
-      this.maxButton.disabled = !(options.icons & MAXIMIZE);
       this.maxButton.addEventListener('click', () => this.toggleMaximised());
     }
-    if (options.icons & SYSTEM_MENU) {
-      const close = titleButton('close', 'Close', controls, make);
-      close.addEventListener('click', () => this.events.close());
-    }
+    const close = titleButton('close', 'Close', controls, make);
+    close.addEventListener('click', () => this.events.close());
 
     const client = this.client = make('div', 'client', root);
     client.style.background = css(options.face);
@@ -334,9 +331,8 @@ class ClassicWindow {
     });
     this.element.addEventListener('pointerdown', () => this.desktop.activate(this), true);
     this.titleBar.addEventListener('dblclick', (event) => {
-      if (!event.target.closest('button') && this.maxButton && !this.maxButton.disabled) this.toggleMaximised();
+      if (!event.target.closest('button') && this.maxButton) this.toggleMaximised();
     });
-    if (this.top === 0) return;  // no title bar to drag
     // Where the title bar may go is the layer's rule: the backend places the window.
     this.drag(this.titleBar, (start, dx, dy) => {
       if (!this.maximised) this.events.dragged(start.left + dx, start.top + dy);
