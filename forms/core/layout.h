@@ -20,7 +20,7 @@
 // (clBtnFace, clLime, clRed, clWindowText, clYellow); and, where a layout gives a property one
 // value only, that value alone: BorderStyle = bsSingle (stored none, a window is sizeable),
 // BorderIcons = [biSystemMenu] (stored none, it has all three), Shape = stCircle and
-// Brush.Style = bsClear.
+// Brush.Style = bsClear. A window's Visible is not among them: a window starts hidden.
 //
 // Accepted and ignored, each with the one value the layouts give it (any other is an error):
 // a window's AutoScroll and OldCreateOrder (False), Font.Color (clWindowText: captions are

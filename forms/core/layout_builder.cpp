@@ -52,7 +52,7 @@ LayoutBuilder::LayoutBuilder(TForm& form, Publisher& published, std::string reso
 
 void LayoutBuilder::Fail(int line, const std::string& what) const { throw ELayoutError(resource_, line, what); }
 
-bool LayoutBuilder::Build(const LayoutObject& root) {
+void LayoutBuilder::Build(const LayoutObject& root) {
   if (root.className != published_.className_)
     Fail(root.line, "expected the window class " + published_.className_ + ", found " + root.className);
   form_.Name = root.name;
@@ -67,8 +67,7 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
   }
   form_.PixelsPerInch = layoutPpi_;
 
-  bool visible = false;
-  for (const LayoutProperty& p : root.properties) ApplyForm(p, visible);
+  for (const LayoutProperty& p : root.properties) ApplyForm(p);
 
   std::set<std::string> bound;
   for (const LayoutObject& child : root.children) {
@@ -99,7 +98,6 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
   for (const auto& [name, bind] : published_.fields_) {
     if (!bound.count(name)) Fail(root.line, "expected component " + name + ", which " + published_.className_ + " declares, but the layout has none");
   }
-  return visible;
 }
 
 Integer LayoutBuilder::Scaled(const LayoutProperty& p, Integer value) const {
@@ -116,7 +114,7 @@ Integer LayoutBuilder::InRange(const LayoutProperty& p, Integer value) const {
   return value;
 }
 
-void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
+void LayoutBuilder::ApplyForm(const LayoutProperty& p) {
   const std::string& n = p.name;
   if (n == "Left") form_.SetLeft(InRange(p, Int(p)));  // screen positions are used as stored
   else if (n == "Top") form_.SetTop(InRange(p, Int(p)));
@@ -124,7 +122,6 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
   else if (n == "ClientHeight") form_.SetClientHeight(Scaled(p, Size(p)));
   else if (n == "Caption") form_.SetCaption(String(p));
   else if (n == "Color") form_.Color = Color(p);
-  else if (n == "Visible") visible = Bool(p);
   else if (n == "AutoScroll" || n == "OldCreateOrder") Only(p, "False");  // accepted and ignored
   else if (n == "PixelsPerInch") {}  // read first
   else if (n == "TextHeight") form_.TextHeight = Size(p);

@@ -224,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Style = bsSolid"), 40, "expected bsClear for Brush.Style, found bsSolid"},
         BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clRed"), 40, "unknown property Brush.Color of TShape"},
         BadLayout{FixtureWith("Interval = 100", "Interval = 100\n    Enabled = False"), 43, "unknown property Enabled of TTimer"},
+        BadLayout{FixtureWith("Left = 20", "Visible = True"), 3, "unknown property Visible of TFixtureForm"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "expected [biSystemMenu] for BorderIcons, found [biHelp]"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = [biSystemMenu, biMinimize]"), 3, "expected [biSystemMenu] for BorderIcons, found [biSystemMenu, biMinimize]"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = []"), 3, "expected [biSystemMenu] for BorderIcons, found []"},
