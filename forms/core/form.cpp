@@ -28,7 +28,7 @@ void TForm::Build() {
   if (!text) throw ELayoutError(resource, 0, "the program carries no layout resource of that name");
   const LayoutObject root = ReadLayout(*text, resource);
   const Integer screenPixelsPerInch = backend.ScreenPixelsPerInch();
-  const bool visible = LayoutBuilder(*this, published, resource, screenPixelsPerInch).Build(root);
+  LayoutBuilder(*this, published, resource, screenPixelsPerInch).Build(root);
   currentPixelsPerInch_ = screenPixelsPerInch;
 
   peer_ = backend.MakeWindow(*this);
@@ -36,7 +36,6 @@ void TForm::Build() {
     if (auto* button = dynamic_cast<TButton*>(control)) button->AttachPeer(peer_->MakeButton(*button));
   }
   for (const auto& component : Components()) component->EndLoad();
-  if (visible) Show();
   Fire(OnCreate, this);
 }
 

@@ -9,6 +9,9 @@ namespace forms::fltk {
 
 ClassicButton::ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
     : Fl_Button(x, y, w, h), colors_(colors) {
+  // A caption's '&' is a character like any other: the layer gives captions no access keys,
+  // which no caption of the programs marks.
+  clear_flag(SHORTCUT_LABEL);
   color(colors.face);
   labelcolor(colors.text);
 }
@@ -34,11 +37,6 @@ int ClassicButton::handle(int event) {
       if (Fl::focus() != this) take_focus();
       return Fl_Button::handle(FL_DRAG);
     case FL_SHORTCUT:
-      // The letter after '&' in the caption clicks the button.
-      if (!test_shortcut()) return 0;
-      take_focus();
-      do_callback();
-      return 1;
     case FL_KEYBOARD:
     case FL_KEYUP:
       // The window hands keys to the layer, which applies the keyboard rules (Space, Enter,

@@ -100,21 +100,7 @@ bool FontsInstalled(const std::string& title) {
 }
 
 void UseInterfaceFaces() {
-  Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");
-  Fl::set_font(FL_HELVETICA_BOLD, "BDejaVu Sans Condensed");
-  Fl::set_font(FL_HELVETICA_ITALIC, "IDejaVu Sans Condensed");
-  Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PDejaVu Sans Condensed");
-}
-
-Fl_Font FontFace(const TFont& font) {
-  Fl_Font face = FL_HELVETICA;
-  if (font.Name.find("Courier") != std::string::npos)
-    face = FL_COURIER;
-  else if (font.Name.find("Times") != std::string::npos)
-    face = FL_TIMES;
-  if (font.Bold) face += FL_BOLD;
-  if (font.Italic) face += FL_ITALIC;
-  return face;
+  Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");  // plain: the only style drawn
 }
 
 Fl_Fontsize FontSize(const TFont& font) {

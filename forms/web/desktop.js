@@ -169,7 +169,7 @@ class ClassicDesktop {
     }
     // Alt+Space opens the active window's system menu.
     if (event.altKey && (event.code === 'Space' || event.key === ' ') && !event.ctrlKey && !event.metaKey && this.active &&
-        this.active.shown && !this.active.minimised && this.active.top > 0 && this.active.icons & SYSTEM_MENU) {
+        this.active.shown && !this.active.minimised) {
       event.preventDefault();
       this.active.menu.open();
       return;

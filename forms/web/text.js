@@ -11,26 +11,12 @@ function markLanguage(target, text) {
   else target.removeAttribute('lang');
 }
 
-// Underlines the letter after '&', as a classic caption marks its access key; '&&' is '&'.
-// A caption the element already shows is left as it is.
+// Shows a caption as it is ('&' included: captions mark no access key). A caption the element
+// already shows is left as it is.
 function setCaption(target, caption) {
-  const drawn = document.createDocumentFragment();
-  let text = '';
-  for (let i = 0; i < caption.length; ++i) {
-    if (caption[i] === '&' && i + 1 < caption.length) {
-      ++i;
-      if (caption[i] !== '&') {
-        if (text) drawn.appendChild(document.createTextNode(text));
-        text = '';
-        element('u', '', drawn).textContent = caption[i];
-        continue;
-      }
-    }
-    text += caption[i];
-  }
-  if (text) drawn.appendChild(document.createTextNode(text));
   markLanguage(target, caption);
-  const now = target.childNodes, next = drawn.childNodes;
-  if (now.length === next.length && [...now].every((n, i) => n.isEqualNode(next[i]))) return;
-  target.replaceChildren(drawn);
+  if (target.childNodes.length === 1 && target.firstChild.nodeType === Node.TEXT_NODE &&
+      target.textContent === caption) return;
+  if (caption) target.replaceChildren(caption);
+  else target.replaceChildren();
 }

@@ -170,9 +170,9 @@ TEST(Shape, RepaintsWhenItsBrushChangesAndDrawsACircleInItsBox) {
     f.Lamp->Brush()->SetColor(clLime);
     EXPECT_EQ(d.Log(), (std::vector<std::string>{"Fixture paint Lamp bsClear FFFFFF", "Fixture paint Lamp bsSolid 00FF00"}));
     f.Lamp->SetBounds({100, 10, 60, 20});
-    EXPECT_EQ(f.Lamp->FigureRect(), (TRect{120, 10, 20, 20}));
-    f.Lamp->SetShape(stEllipse);
-    EXPECT_EQ(f.Lamp->FigureRect(), (TRect{100, 10, 60, 20}));
+    EXPECT_EQ(f.Lamp->CircleBox(), (TRect{120, 10, 20, 20}));
+    f.Lamp->SetBounds({100, 10, 20, 60});
+    EXPECT_EQ(f.Lamp->CircleBox(), (TRect{100, 30, 20, 20}));
     d.CloseBox(f);
   });
 }
