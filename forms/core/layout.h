@@ -18,7 +18,7 @@
 // The builder knows what the programs' layouts use, no more (layout_builder.cpp): the classes
 // TButton, TShape (always a circle) and TTimer; colours by the names the layouts give
 // (clBtnFace, clLime, clRed, clWindowText, clYellow); and, where a layout gives a property one
-// value only, that value alone: BorderStyle = bsSingle (stored none, a window is sizeable),
+// value only, that value alone: BorderStyle = bsSingle or bsSizeable (the default),
 // BorderIcons = [biSystemMenu] (stored none, it has all three), Shape = stCircle and
 // Brush.Style = bsClear. A window's Visible is not among them: a window starts hidden.
 //

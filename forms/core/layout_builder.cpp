@@ -129,8 +129,10 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p) {
   else if (n == "OnMouseMove") form_.OnMouseMove = MouseMove(p);
   else if (n.rfind("Font.", 0) == 0) ApplyFont(form_.Font, n.substr(5), p);
   else if (n == "BorderStyle") {
-    Only(p, "bsSingle");  // the fixed frame; a layout that stores none gets the sizeable one
-    form_.BorderStyle = bsSingle;
+    // The two frames the layer draws: fixed, and sizeable (what a layout that stores none gets).
+    if (p.value.kind == Kind::Identifier && p.value.text == "bsSizeable") form_.BorderStyle = bsSizeable;
+    else if (p.value.kind == Kind::Identifier && p.value.text == "bsSingle") form_.BorderStyle = bsSingle;
+    else Fail(p.line, "expected bsSingle or bsSizeable for BorderStyle, found " + DescribeValue(p.value));
   } else if (n == "BorderIcons") {
     OnlySet(p, "biSystemMenu");  // the close box alone; stored none, the window has them all
     form_.BorderIcons = biSystemMenu;

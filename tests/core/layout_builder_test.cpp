@@ -66,6 +66,7 @@ TEST(LayoutBuilder, ReadsEveryNamedValue) {
          [&](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Pen()->Color(), value) << name; });
   }
   read("Left = 20", "Left = 20\n  BorderStyle = bsSingle", [](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, bsSingle); });
+  read("Left = 20", "Left = 20\n  BorderStyle = bsSizeable", [](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, bsSizeable); });
   read("Left = 20", "Left = 20\n  BorderIcons = [biSystemMenu]",
        [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu}); });
   read("Left = 20", "Left = 20", [](TFixtureForm& f) {  // not stored: all three
@@ -228,9 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "expected [biSystemMenu] for BorderIcons, found [biHelp]"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = [biSystemMenu, biMinimize]"), 3, "expected [biSystemMenu] for BorderIcons, found [biSystemMenu, biMinimize]"},
         BadLayout{FixtureWith("Left = 20", "BorderIcons = []"), 3, "expected [biSystemMenu] for BorderIcons, found []"},
-        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsDialog"), 3, "expected bsSingle for BorderStyle, found bsDialog"},
-        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsNone"), 3, "expected bsSingle for BorderStyle, found bsNone"},
-        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsSizeable"), 3, "expected bsSingle for BorderStyle, found bsSizeable"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsDialog"), 3, "expected bsSingle or bsSizeable for BorderStyle, found bsDialog"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsNone"), 3, "expected bsSingle or bsSizeable for BorderStyle, found bsNone"},
         BadLayout{FixtureWith("Clock: TTimer", "Watch: TTimer"), 41, "unknown field Watch"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = Tick"), 43, "unknown handler Tick"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = AnyMouseMove"), 43, "takes (Sender, Shift, X, Y)"},
