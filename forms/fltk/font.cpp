@@ -128,8 +128,11 @@ constexpr Fl_Font kTrialFace = FL_FREE_FONT;  // no layout's font maps to it (Fo
 }
 
 // FLTK 1.3 never closes an Xft font: a face given another name forgets its fonts and leaves
-// them open. The trial face's are closed here.
-static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3, "FLTK's fonts are closed by FLTK 1.3's rule");
+// them open. The trial face's are closed here, found through FLTK's own fl_xftfont.
+// library_internals_tests checks both against the FLTK built with (docs/performance.md,
+// "Library internals").
+static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION == 8,
+              "written against FLTK 1.3.8: check fl_xftfont and its fonts' closing with library_internals_tests");
 
 void TrialFace::Close() {
   if (!open_) return;
