@@ -157,6 +157,9 @@ class TForm : public TComponent {
   // desktop's business. A density change from P to Q is ChangeScale(Q, P). A ratio that is not
   // positive changes nothing.
   void ChangeScale(Integer M, Integer D);
+  // The screen the window is on now has pixelsPerInch: rescaled to it, never below 96
+  // (LayoutDensity), as at creation.
+  void ScreenDensityChanged(Integer pixelsPerInch);
 
   WindowPeer* Peer() const { return peer_.get(); }
 

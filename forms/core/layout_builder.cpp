@@ -1,5 +1,7 @@
 #include "layout_builder.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <set>
 #include <string_view>
@@ -45,6 +47,8 @@ std::string Choices(const Named<E> (&table)[N]) {
 }
 
 }  // namespace
+
+Integer LayoutDensity(Integer screenPixelsPerInch) { return std::max<Integer>(screenPixelsPerInch, 96); }
 
 LayoutBuilder::LayoutBuilder(TForm& form, Publisher& published, std::string resource,
                              Integer screenPixelsPerInch)

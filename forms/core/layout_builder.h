@@ -12,6 +12,13 @@ namespace forms {
 // The largest coordinate or size a layout may give, once scaled to the screen.
 inline constexpr Integer kMaxCoordinate = INT32_MAX / 2;
 
+// The density a window is laid out at on a screen of screenPixelsPerInch: the screen's, never
+// below 96. The programs' layouts are drawn for at least 96 pixels per inch, and their handlers
+// place controls in the layouts' pixels (Tumbrik's grid of cells): a layout shrunk below that
+// would put the jumping button on "Выход" and cells outside the window. The classic platform
+// never reports less either.
+Integer LayoutDensity(Integer screenPixelsPerInch);
+
 class LayoutBuilder {
  public:
   LayoutBuilder(TForm& form, Publisher& published, std::string resource, Integer screenPixelsPerInch);

@@ -204,7 +204,7 @@ void Desktop::DragResize(TForm& form, Integer clientWidth, Integer clientHeight)
 
 void Desktop::ChangeDensity(TForm& form, Integer pixelsPerInch, Integer left, Integer top) {
   if (!windows_.count(&form)) return;
-  form.ChangeScale(pixelsPerInch, form.CurrentPixelsPerInch());
+  form.ScreenDensityChanged(pixelsPerInch);
   form.NativeMoved(left, top);
 }
 

@@ -94,7 +94,7 @@ void Desktop::Window::FitClient(Integer width, Integer height) {
 // which keeps it on that screen where the user put it.
 void Desktop::Window::DensityChanged(Integer pixelsPerInch, const RECT& suggested) {
   changingDensity_ = true;
-  form_.ChangeScale(pixelsPerInch, form_.CurrentPixelsPerInch());
+  form_.ScreenDensityChanged(pixelsPerInch);
   changingDensity_ = false;
   const Integer width = form_.ClientWidth(), height = form_.ClientHeight();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
