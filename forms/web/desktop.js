@@ -60,6 +60,7 @@ class ClassicDesktop {
     });
     window.addEventListener('blur', () => this.keysDown.clear());
     this.watchWorkArea();
+    keepDevicePixel();
   }
 
   // --- The work area: the desktop above the task bar, in whole pixels ---

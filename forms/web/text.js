@@ -30,7 +30,9 @@ function setCaption(target, caption) {
   }
   if (text) drawn.appendChild(document.createTextNode(text));
   markLanguage(target, caption);
-  const now = target.childNodes, next = drawn.childNodes;
-  if (now.length === next.length && [...now].every((n, i) => n.isEqualNode(next[i]))) return;
-  target.replaceChildren(drawn);
+  // A button's focus rectangle (focus_dots.js) stays, ahead of the letters.
+  const dots = target.querySelector(':scope > svg.focus-dots');
+  const now = [...target.childNodes].filter((n) => n !== dots), next = drawn.childNodes;
+  if (now.length === next.length && now.every((n, i) => n.isEqualNode(next[i]))) return;
+  target.replaceChildren(...(dots ? [dots] : []), drawn);
 }

@@ -186,6 +186,7 @@ class ClassicWindow {
     b.tabIndex = -1;  // Tab is the layer's
     b.setAttribute('elementtiming', 'button');
     b.style.color = css(rgb);
+    focusDots(b);
     setCaption(b, caption);
     this.placeButton(b, left, top, width, height);
     b.hidden = !visible;
