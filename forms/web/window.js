@@ -215,7 +215,10 @@ class ClassicWindow {
   // The caption's width at a size in the window's font, and the size it is drawn at: the
   // backend picks the size by the layer's rule.
   captionWidth(b, pixels) {
-    return this.desktop.textWidth(this.client.style, pixels, b.textContent);
+    return this.desktop.textWidth(this.client.style, pixels, b.textContent, b.lang);
+  }
+  leastCaptionSize(b) {
+    return this.desktop.leastTextSize(this.client.style, b.lang);
   }
   setCaptionSize(b, pixels) {
     b.style.fontSize = pixels + 'px';
