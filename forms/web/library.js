@@ -108,6 +108,11 @@ mergeInto(LibraryManager.library, {
     var b = FormsPage.buttons[id];
     return b[0].captionWidth(b[1], pixels);
   },
+  forms_page_least_caption_size__deps: ['$FormsPage'],
+  forms_page_least_caption_size: function (id) {
+    var b = FormsPage.buttons[id];
+    return b[0].leastCaptionSize(b[1]);
+  },
   forms_page_button_caption_size__deps: ['$FormsPage'],
   forms_page_button_caption_size: function (id, pixels) {
     var b = FormsPage.buttons[id];

@@ -15,8 +15,11 @@ function markLanguage(target, text) {
 // already shows is left as it is.
 function setCaption(target, caption) {
   markLanguage(target, caption);
-  if (target.childNodes.length === 1 && target.firstChild.nodeType === Node.TEXT_NODE &&
-      target.textContent === caption) return;
-  if (caption) target.replaceChildren(caption);
-  else target.replaceChildren();
+  // A button's focus rectangle (focus_dots.js) stays, ahead of the letters.
+  const dots = target.querySelector(':scope > svg.focus-dots');
+  const now = [...target.childNodes].filter((n) => n !== dots);
+  const shown = caption ? now.length === 1 && now[0].nodeType === Node.TEXT_NODE && now[0].textContent === caption
+                        : now.length === 0;
+  if (shown) return;
+  target.replaceChildren(...(dots ? [dots] : []), ...(caption ? [caption] : []));
 }

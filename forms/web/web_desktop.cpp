@@ -37,6 +37,7 @@ void forms_page_button_pressed(int id, int pressed);
 void forms_page_button_free(int id);
 int forms_page_focus_inset();                       // where the stylesheet draws a focus rectangle
 int forms_page_caption_width(int id, int pixels);   // the button's caption at that size, rounded up
+int forms_page_least_caption_size(int id);          // the least size the page draws its caption at
 void forms_page_button_caption_size(int id, int pixels);
 void forms_page_timer_start(int id, int intervalMs);
 void forms_page_timer_stop(int id);
@@ -106,15 +107,16 @@ class NativeButton final : public ButtonPeer {
   int Window() const { return window_; }
   Integer FittedWidth() const { return fittedWidth_; }
   // The caption's size by the layer's rule, inside the focus rectangle where the stylesheet
-  // draws it, measured by the page in the window's font. Again whenever the caption, the
-  // button's width or the window's font changes.
+  // draws it, measured by the page in the window's font, no smaller than the browser draws
+  // text (its minimum font size). Again whenever the caption, the button's width or the
+  // window's font changes.
   void FitCaption(Integer width) {
     static const Integer inset = forms_page_focus_inset();
     fittedWidth_ = width;
     const Integer own = FontPixels(button_.Parent()->Font);
-    const Integer size = CaptionSize(own, CaptionRoom(width, inset), [&](Integer at) {
-      return forms_page_caption_width(id_, at);
-    });
+    const Integer size = CaptionSize(
+        own, CaptionRoom(width, inset), [&](Integer at) { return forms_page_caption_width(id_, at); },
+        forms_page_least_caption_size(id_));
     forms_page_button_caption_size(id_, size);
   }
 

@@ -170,6 +170,7 @@ class ClassicWindow {
     b.tabIndex = -1;  // Tab is the layer's
     b.setAttribute('elementtiming', 'button');
     b.style.color = css(rgb);
+    focusDots(b);
     setCaption(b, caption);
     this.placeButton(b, left, top, width, height);
     b.hidden = !visible;
@@ -198,7 +199,10 @@ class ClassicWindow {
   // The caption's width at a size in the window's font, and the size it is drawn at: the
   // backend picks the size by the layer's rule.
   captionWidth(b, pixels) {
-    return this.desktop.textWidth(this.client.style, pixels, b.textContent);
+    return this.desktop.textWidth(this.client.style, pixels, b.textContent, b.lang);
+  }
+  leastCaptionSize(b) {
+    return this.desktop.leastTextSize(this.client.style, b.lang);
   }
   setCaptionSize(b, pixels) {
     b.style.fontSize = pixels + 'px';
