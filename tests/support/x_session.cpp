@@ -159,14 +159,17 @@ void Session::StartWindowManager(const std::string& name) {
                           home_ / (name + ".log"),
                           {}});
   // A window manager may announce itself before it handles windows, and drop a window mapped in
-  // between (openbox does): it is ready once it frames a window mapped for the purpose (mapped
-  // again while it is not).
+  // between (openbox does); another frames the windows already there before it announces itself
+  // (fluxbox does), and a program started in that moment finds no window manager, shows its
+  // window as on a bare screen and is framed around it. It is ready once it has announced itself
+  // and frames a window mapped for the purpose (mapped again while it does not).
   const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
   int polls = 0;
   const bool up = WaitUntil(
       [&] {
-        if (FrameExtents(probe)) return true;
-        if (polls++ % 25 == 0) {
+        const bool framed = FrameExtents(probe).has_value();
+        if (framed && WindowManagerAnnounced()) return true;
+        if (!framed && polls++ % 25 == 0) {
           XUnmapWindow(display_, probe);
           XMapWindow(display_, probe);
           Sync();
@@ -180,6 +183,11 @@ void Session::StartWindowManager(const std::string& name) {
 }
 
 void Session::Sync() { XSync(display_, False); }
+
+bool Session::WindowManagerAnnounced() {
+  const auto check = LongProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return check && check->size() == 1;
+}
 
 Rect Session::ScreenRect() {
   XWindowAttributes root{};

@@ -92,6 +92,10 @@ class Session {
   // Asks the window manager to maximise the window or to restore it, as its maximise box does.
   void Maximise(::Window w, bool maximised);
 
+  // Whether a window manager has announced itself the way programs look for one: a
+  // _NET_SUPPORTING_WM_CHECK window on the root window.
+  bool WindowManagerAnnounced();
+
   // --- The screen. ---
   // The root window's rectangle: the whole screen.
   Rect ScreenRect();

@@ -235,10 +235,22 @@ TEST_F(Tumbrik, GivesUpTheFixedSizeToOneThatKeepsOverridingIt) {
   EXPECT_TRUE(program_->Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder,
-                         ::testing::Values(WindowManagerCase{"openbox", false}, WindowManagerCase{"fluxbox", true},
-                                           WindowManagerCase{"icewm", true}, WindowManagerCase{"jwm", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+// A program finds out whether a window manager frames its window from the window manager's
+// announcement, so the desktop is handed over only once it is made: one that finds none shows
+// its window as on a bare screen, and fluxbox (which frames the windows already there before it
+// announces itself) then frames it around the client area, a frame's size off its place.
+class DesktopUnder : public ::testing::TestWithParam<WindowManagerCase> {};
+
+TEST_P(DesktopUnder, IsHandedOverWithItsWindowManagerAnnounced) {
+  Session session({.windowManagerName = GetParam().name});
+  EXPECT_TRUE(session.WindowManagerAnnounced());
+}
+
+const auto kWindowManagers = ::testing::Values(WindowManagerCase{"openbox", false}, WindowManagerCase{"fluxbox", true},
+                                               WindowManagerCase{"icewm", true}, WindowManagerCase{"jwm", false});
+const auto kWindowManagerName = [](const auto& p) { return std::string(p.param.name); };
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TumbrikUnder, kWindowManagers, kWindowManagerName);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DesktopUnder, kWindowManagers, kWindowManagerName);
 
 TEST_F(Tumbrik, APressHeldWhileTheButtonJumpsAwayIsNoCatch) {
   Start();
