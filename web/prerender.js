@@ -202,12 +202,12 @@ async function prerender() {
     // One stylesheet for the page: its own stylesheets in their order, then the frame's rules.
     // Each further file would be one more request before the first paint.
     const sheet = `css/${path.basename(output, '.html')}.css`;
-    const parts = sheets.map((href) => `/* ${path.basename(href)} */\n${fs.readFileSync(path.join(site, href), 'utf8')}`);
+    const parts = sheets.map((href) => fs.readFileSync(path.join(site, href), 'utf8'));
     let first = true;
     html = html.replace(links, () => (first ? ((first = false), `<link rel="stylesheet" href="${sheet}">\n`) : ''));
     html = html.replace(desktop, (_, open, close) => `${frame.symbol ? frame.symbol + '\n' : ''}${open}\n${frame.markup}\n${close}`);
     fs.writeFileSync(path.join(path.dirname(output), sheet),
-                     `${parts.join('\n')}\n/* The first frame of ${path.basename(output)}, drawn at build time (web/prerender.js). */\n${frame.rules}\n`);
+                     `${parts.join('\n')}\n${frame.rules}\n`);
     fs.writeFileSync(output, html);
     await browser.send('Browser.close').catch(() => {});
   } finally {
