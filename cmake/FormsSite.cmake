@@ -17,7 +17,13 @@ find_program(FORMS_CHROMIUM NAMES chromium chromium-browser HINTS /usr/lib/chrom
 
 # The page's scripts go into the site without their comments and with short local names
 # (terser, Debian's): that took 4.2 KB off the bytes of a program's page (gzip -9).
+# The same for each program's loader, which Emscripten leaves with its own long names when its
+# closure pass is off (Debian's closure compiler is far older than the one it needs): 2.8 KB off
+# Tumbrik's page.
 find_program(FORMS_TERSER NAMES terser REQUIRED DOC "terser, which shrinks the page's scripts")
+# The stylesheets go in without their comments and spaces (clean-css, Debian's, at its first
+# level only, which rewrites each rule on its own and moves or merges none): 2.1 KB off a page.
+find_program(FORMS_CLEANCSS NAMES cleancss REQUIRED DOC "clean-css, which shrinks the site's stylesheets")
 
 # Every file of the site, for the target of the folder that makes them (forms_site_target).
 function(forms_site_output)
@@ -41,6 +47,15 @@ function(forms_site_script source destination)
   add_custom_command(OUTPUT ${destination}
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
             ${FORMS_TERSER} ${source} --compress --mangle --output ${destination}
+    DEPENDS ${source} VERBATIM)
+  forms_site_output(${destination})
+endfunction()
+
+# forms_site_style(<source> <destination>): a stylesheet of the site, shrunk by clean-css.
+function(forms_site_style source destination)
+  add_custom_command(OUTPUT ${destination}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+            ${FORMS_CLEANCSS} -O1 -o ${destination} ${source}
     DEPENDS ${source} VERBATIM)
   forms_site_output(${destination})
 endfunction()
@@ -78,7 +93,8 @@ function(forms_site_program target folder root)
   endif()
   set(js ${folder}/js/${target}.js)
   add_custom_command(OUTPUT ${js} ${folder}/js/${target}.wasm
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${js}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+            ${FORMS_TERSER} $<TARGET_FILE:${target}> --compress --mangle --output ${js}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE_DIR:${target}>/${target}.wasm ${folder}/js/${target}.wasm
     DEPENDS ${target} VERBATIM)
   forms_site_output(${js} ${folder}/js/${target}.wasm)

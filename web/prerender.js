@@ -47,7 +47,8 @@ const STATE = `(() => {
 const FRAME = `(async () => {
   // The program's icon, drawn as an SVG symbol from the picture the title bars show, one path
   // per colour, pixel for pixel: the title bars refer to it (desktop.js, titleIcon) and the
-  // page asks for no picture before its first paint.
+  // page asks for no picture before its first paint. A row's run of one colour that lies under
+  // the same run of the row above lengthens that one's rectangle (fewer bytes in the page).
   const icon = document.querySelector('#desktop img.title-icon');
   let symbol = '';
   if (icon) {
@@ -57,7 +58,7 @@ const FRAME = `(async () => {
     const context = canvas.getContext('2d');
     context.drawImage(icon, 0, 0, 16, 16);
     const pixels = context.getImageData(0, 0, 16, 16).data;
-    const runs = new Map();  // colour -> path
+    const runs = new Map();  // colour -> its rectangles, { x, y, w, h }
     for (let y = 0; y < 16; ++y) {
       for (let x = 0; x < 16;) {
         const at = (y * 16 + x) * 4;
@@ -65,10 +66,15 @@ const FRAME = `(async () => {
         const start = x;
         while (x < 16 && pixels.slice((y * 16 + x) * 4, (y * 16 + x) * 4 + 4).join() === colour) ++x;
         if (pixels[at + 3] === 0) continue;
-        runs.set(colour, (runs.get(colour) || '') + 'M' + start + ' ' + y + 'h' + (x - start) + 'v1H' + start + 'z');
+        if (!runs.has(colour)) runs.set(colour, []);
+        const rects = runs.get(colour);
+        const above = rects.find((box) => box.x === start && box.w === x - start && box.y + box.h === y);
+        if (above) ++above.h;
+        else rects.push({ x: start, y, w: x - start, h: 1 });
       }
     }
-    const paths = [...runs].map(([colour, d]) => {
+    const paths = [...runs].map(([colour, rects]) => {
+      const d = rects.map((box) => 'M' + box.x + ' ' + box.y + 'h' + box.w + 'v' + box.h + 'H' + box.x + 'z').join('');
       const [r, g, b, a] = colour.split(',').map(Number);
       const opacity = a === 255 ? '' : ' fill-opacity="' + (a / 255).toFixed(3) + '"';
       return '<path fill="rgb(' + r + ',' + g + ',' + b + ')"' + opacity + ' d="' + d + '"/>';
@@ -202,12 +208,12 @@ async function prerender() {
     // One stylesheet for the page: its own stylesheets in their order, then the frame's rules.
     // Each further file would be one more request before the first paint.
     const sheet = `css/${path.basename(output, '.html')}.css`;
-    const parts = sheets.map((href) => `/* ${path.basename(href)} */\n${fs.readFileSync(path.join(site, href), 'utf8')}`);
+    const parts = sheets.map((href) => fs.readFileSync(path.join(site, href), 'utf8'));
     let first = true;
     html = html.replace(links, () => (first ? ((first = false), `<link rel="stylesheet" href="${sheet}">\n`) : ''));
     html = html.replace(desktop, (_, open, close) => `${frame.symbol ? frame.symbol + '\n' : ''}${open}\n${frame.markup}\n${close}`);
     fs.writeFileSync(path.join(path.dirname(output), sheet),
-                     `${parts.join('\n')}\n/* The first frame of ${path.basename(output)}, drawn at build time (web/prerender.js). */\n${frame.rules}\n`);
+                     `${parts.join('\n')}\n${frame.rules}\n`);
     fs.writeFileSync(output, html);
     await browser.send('Browser.close').catch(() => {});
   } finally {
