@@ -81,6 +81,8 @@ output HEADLESS-1 mode ${width}x${height} scale ${scale}
 default_border ${borders}
 default_floating_border ${borders}
 focus_follows_mouse no
+# What most desktops do with Alt+F4: ask the focused window to close.
+bindsym Mod1+F4 kill
 for_window [app_id=".*"] floating enable
 EOF
   [[ $(id -u) -ne 0 ]] || chown "$user:" "$dir/config"

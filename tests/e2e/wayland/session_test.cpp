@@ -85,8 +85,11 @@ TEST(WaylandSession, ReachesAProgramInAFolderClosedToOthers) {
     std::filesystem::permissions(tree.Path() / closed, std::filesystem::perms::owner_all);
   std::filesystem::permissions(tree.Path() / "bin" / "program", std::filesystem::perms::owner_all);
   std::filesystem::permissions(tree.Path() / "lib" / "forms" / "module.so", std::filesystem::perms::owner_read);
-  Program program(session->LaunchOf(tree.Path() / "bin" / "program"));
+  const std::filesystem::path out = session->RuntimeDir().string() + ".out";
+  Program program(session->LaunchOf(tree.Path() / "bin" / "program", {}, {}, out));
   EXPECT_EQ(program.WaitExit(), 0);
+  EXPECT_EQ(ReadFile(out), "module\n");
+  std::filesystem::remove(out);
   struct stat dir {};
   ASSERT_EQ(stat(tree.Path().c_str(), &dir), 0);
   // (With an ACL entry the group bits show the entry's mask; the others' stay shut.)
