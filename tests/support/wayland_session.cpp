@@ -75,7 +75,8 @@ WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(opti
   user_ = Run({WaylandSessionScript(), "--user"});
   while (!user_.empty() && user_.back() == '\n') user_.pop_back();
   sway_ = Spawn({{WaylandSessionScript(), "--exec-sway", dir_.string(), std::to_string(options_.width),
-                  std::to_string(options_.height), std::to_string(options_.scale), options_.borders},
+                  std::to_string(options_.height), std::to_string(options_.scale), options_.borders,
+                  options_.bindAltF4 ? "alt-f4-closes" : "alt-f4-to-clients"},
                  {},
                  scratch_ / "sway.log",
                  {}});

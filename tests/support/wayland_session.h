@@ -32,6 +32,9 @@ struct WaylandOptions {
   int scale = 1;
   // Sway's borders around each window: "normal" (a title bar), "pixel" or "none".
   std::string borders = "normal";
+  // Whether sway takes Alt+F4 as a close request for the focused window, as most desktops do;
+  // otherwise the key goes to the window.
+  bool bindAltF4 = true;
 };
 
 // sway is not installed: the Wayland tests skip, saying so.

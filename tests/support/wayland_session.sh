@@ -2,11 +2,12 @@
 # A private Wayland desktop: sway run headless, for the Wayland end-to-end tests and for a person
 # who wants to see what they see.
 #
-#   tests/support/wayland_session.sh [--size 1024x768] [--scale 1] [--borders normal|none] [-- COMMAND ARGS...]
+#   tests/support/wayland_session.sh [--size 1024x768] [--scale 1] [--borders normal|none]
+#                                    [--alt-f4-to-clients] [-- COMMAND ARGS...]
 #
 # starts sway on a headless output of that size in pixels (the scale divides it into logical
 # pixels) with no input devices, no bar, no wallpaper and no XWayland, every window floating at
-# its own size, in a runtime folder of its own (mode 0700); runs COMMAND in it with
+# its own size, Alt+F4 asking the focused window to close (unless left to the clients), in a runtime folder of its own (mode 0700); runs COMMAND in it with
 # WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR set (without COMMAND: prints them and waits for
 # Ctrl+C); then stops sway and removes the folder. For example
 #   tests/support/wayland_session.sh -- sh -c 'build/dev/bin/Tumbrik & sleep 2; grim /tmp/t.png; kill %1'
@@ -17,7 +18,7 @@
 # The C++ tests (wayland_session.h) use three steps of it on their own:
 #   wayland_session.sh --user                 prints the user sway runs as (making it if needed)
 #   wayland_session.sh --grant PATH...        lets that user read and run PATH (a folder: all in it)
-#   wayland_session.sh --exec-sway DIR WIDTH HEIGHT SCALE BORDERS
+#   wayland_session.sh --exec-sway DIR WIDTH HEIGHT SCALE BORDERS [alt-f4-closes|alt-f4-to-clients]
 #                                             makes DIR sway's runtime folder and becomes sway
 set -euo pipefail
 
@@ -70,7 +71,7 @@ grant() {
 
 # Makes DIR the runtime folder of the user's sway and becomes sway (same process id).
 exec_sway() {
-  local dir=$1 width=$2 height=$3 scale=$4 borders=$5 user
+  local dir=$1 width=$2 height=$3 scale=$4 borders=$5 alt_f4=${6:-alt-f4-closes} user
   user=$(session_user)
   if [[ $(id -u) -eq 0 ]]; then chown "$user:" "$dir"; fi
   chmod 0700 "$dir"
@@ -81,10 +82,12 @@ output HEADLESS-1 mode ${width}x${height} scale ${scale}
 default_border ${borders}
 default_floating_border ${borders}
 focus_follows_mouse no
-# What most desktops do with Alt+F4: ask the focused window to close.
-bindsym Mod1+F4 kill
 for_window [app_id=".*"] floating enable
 EOF
+  if [[ $alt_f4 == alt-f4-closes ]]; then
+    # What most desktops do with Alt+F4: ask the focused window to close.
+    echo 'bindsym Mod1+F4 kill' >>"$dir/config"
+  fi
   [[ $(id -u) -ne 0 ]] || chown "$user:" "$dir/config"
   cd /
   exec env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK -u WAYLAND_SOCKET XDG_RUNTIME_DIR="$dir" HOME="$dir" \
@@ -104,14 +107,15 @@ case "${1:-}" in
   --exec-sway) shift; exec_sway "$@" ;;
 esac
 
-width=1024 height=768 scale=1 borders=normal
+width=1024 height=768 scale=1 borders=normal alt_f4=alt-f4-closes
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --size) width=${2%x*} height=${2#*x}; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --borders) borders=$2; shift 2 ;;
+    --alt-f4-to-clients) alt_f4=alt-f4-to-clients; shift ;;
     --) shift; break ;;
-    *) echo "usage: $0 [--size WxH] [--scale S] [--borders normal|none] [-- COMMAND...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--size WxH] [--scale S] [--borders normal|none] [--alt-f4-to-clients] [-- COMMAND...]" >&2; exit 2 ;;
   esac
 done
 
@@ -126,7 +130,7 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-"$here/wayland_session.sh" --exec-sway "$dir" "$width" "$height" "$scale" "$borders" >"$dir.log" 2>&1 &
+"$here/wayland_session.sh" --exec-sway "$dir" "$width" "$height" "$scale" "$borders" "$alt_f4" >"$dir.log" 2>&1 &
 sway_pid=$!
 for _ in $(seq 100); do
   sock=$(find "$dir" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit 2>/dev/null || true)
