@@ -7,6 +7,7 @@
 
 #include "core/resources.h"
 #include "density.h"
+#include "linux/fonts.h"
 #include "process.h"
 #include "seat.h"
 
@@ -148,6 +149,12 @@ void Desktop::Unwatch(int fd) { watched_.erase(fd); }
 
 std::optional<std::string_view> Desktop::ResourceData(std::string_view name) const {
   return FindEmbeddedResource(name);
+}
+
+void Desktop::ReadFonts() {
+  if (fontsRead_) return;
+  if (!linux_desktop::FontsInstalled(title_)) std::exit(1);  // the line is written
+  fontsRead_ = true;
 }
 
 int Desktop::CaughtSignal() const { return caughtSignal_; }

@@ -100,6 +100,11 @@ class Desktop : public Backend {
   // Ends the message box's loop and the program's (a signal).
   void EndLoops();
 
+  // Reads fontconfig's configuration and font lists, once, before the first caption is measured
+  // or drawn: most of the work before a first paint, done while the compositor answers the first
+  // window. With no fonts at all, the program ends here with one line saying so (status 1).
+  void ReadFonts();
+
   // One turn of the loop: paints what is due, flushes, waits and dispatches. Ends the process
   // (one line, status 1) when the connection is lost.
   void Turn();
@@ -135,6 +140,7 @@ class Desktop : public Backend {
   SurfaceClient* modal_ = nullptr;
   bool endModal_ = false;
   int caughtSignal_ = 0;
+  bool fontsRead_ = false;
 };
 
 }  // namespace forms::wayland

@@ -173,6 +173,7 @@ void Desktop::ShowError(const std::string& title, const std::string& message) {
   // One box at a time: an error raised while one is up (by a timer's handler, say) is only
   // written to stderr, where the layer has already put it, instead of piling boxes up.
   if (modal_) return;
+  ReadFonts();
   ErrorBox box(*this, title, message);
   modal_ = &box;
   endModal_ = false;

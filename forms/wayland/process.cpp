@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +28,24 @@ std::string NameOfCompositor() {
   return QuotedForMessage(name && *name ? name : "wayland-0");
 }
 
+// libwayland's own messages: it writes why a connection failed, which the program's one line
+// says instead; once connected, what it reports goes out as the program's.
+void Quiet(const char*, va_list) {}
+void AsProgramLine(const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::fprintf(stderr, "%s: libwayland: %s", programTitle.c_str(), text);
+}
+
 }  // namespace
 
 wl_display* Connect(const std::string& title) {
   programTitle = title;
   compositorName = NameOfCompositor();
   errno = 0;
+  wl_log_set_handler_client(&Quiet);
   wl_display* display = wl_display_connect(nullptr);
+  wl_log_set_handler_client(&AsProgramLine);
   if (display) return display;
   const int error = errno;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

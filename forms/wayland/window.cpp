@@ -115,8 +115,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     }
     // The first commit has no buffer: the compositor answers with the window's first size.
     wl_surface_commit(surface_);
+    wl_display_flush(desk_.Display());  // the compositor works on the window meanwhile
     configured_ = false;
     dirty_ = true;
+    desk_.ReadFonts();
   }
   void InvalidateShape(const TRect&, const std::string&) override { Invalidate(); }
   void FontChanged() override { Invalidate(); }
