@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "scenarios.h"
+#include "scenarios.h"  // the press-me window's grid and the button face
 #include "wayland_input.h"
 #include "wayland_session.h"
 #include "wayland_user.h"
@@ -172,17 +172,27 @@ int Idle(const std::string& tumbrik, int seconds) {
   long before = Wakeups(program.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double jumping = static_cast<double>(Wakeups(program.Pid()) - before) / seconds;
-  if (!CatchJumpingButton(user, 20, 15s)) {
+  // Caught: clicked where it is seen until it stays put over three ticks (the timer stopped).
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+    std::optional<Rect> at;
+    WaitUntil([&] { return (at = user.Look().InkBounds(kTumbrikGrid, FaceColor())).has_value(); }, 5s);
+    if (!at) break;
+    user.PointAt(at->x + at->w / 2, at->y + at->h / 2);
+    user.Click();
+    const std::optional<Rect> clicked = user.Look().InkBounds(kTumbrikGrid, FaceColor());
+    caught = clicked && !WaitUntil([&] { return user.Look().InkBounds(kTumbrikGrid, FaceColor()) != clicked; }, 1600ms);
+  }
+  if (!caught) {
     std::cerr << "the jumping button never took a click\n";
     return 1;
   }
-  user.Look();  // the pointer moved off the window
   std::this_thread::sleep_for(1s);
   before = Wakeups(program.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const long caught = Wakeups(program.Pid()) - before;
+  const long caughtWakeups = Wakeups(program.Pid()) - before;
   std::cout << "RESULT wl_jumping_wakeups_per_s " << jumping << "\n";
-  std::cout << "RESULT wl_caught_wakeups " << caught << "\n";
+  std::cout << "RESULT wl_caught_wakeups " << caughtWakeups << "\n";
   program.Signal(SIGTERM);
   program.WaitExit();
   return 0;
