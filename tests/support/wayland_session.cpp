@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -133,7 +134,12 @@ Launch WaylandSession::LaunchOf(const std::string& path, const std::vector<std::
   if (geteuid() == 0) launch.argv = {"setpriv", "--reuid=" + user_, "--regid=" + user_, "--clear-groups", "--"};
   launch.argv.push_back(path);
   launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-  launch.env = Environment();
+  // `env` overrides the desktop's own ("NAME=value" replaces it, a bare "NAME" removes it).
+  const auto key = [](const std::string& e) { return e.substr(0, e.find('=')); };
+  for (const std::string& e : Environment()) {
+    if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return key(x) == key(e); }))
+      launch.env.push_back(e);
+  }
   launch.env.insert(launch.env.end(), env.begin(), env.end());
   launch.output = output;
   return launch;

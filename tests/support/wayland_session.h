@@ -62,6 +62,7 @@ class WaylandSession {
   const WaylandOptions& Options() const { return options_; }
   const std::filesystem::path& RuntimeDir() const { return dir_; }
   const std::string& SocketName() const { return socket_; }
+  const std::string& SwaySocket() const { return swaySocket_; }
   const std::string& User() const { return user_; }
   pid_t CompositorPid() const { return sway_; }
 

@@ -12,7 +12,17 @@ Rect WaylandWindowUser::Client() {
   return c;
 }
 
-Picture WaylandWindowUser::LookClosely() { return session_.Capture(Client()).Rebased(); }
+Picture WaylandWindowUser::LookClosely() {
+  const Rect c = Client();
+  if (pointerOnWindow_) {
+    // Off the window and its frame, where the desktop shows; a window that covers the whole
+    // desktop leaves no such place, and the pointer shows in the picture.
+    const Rect outer = window_.outer;
+    if (!outer.Contains(0, 0)) input_.MovePointer(0, 0);
+    pointerOnWindow_ = false;
+  }
+  return session_.Capture(c).Rebased();
+}
 
 Picture WaylandWindowUser::Look() {
   const int s = session_.Options().scale;
@@ -31,6 +41,7 @@ Picture WaylandWindowUser::Look() {
 void WaylandWindowUser::PointAt(int x, int y) {
   const Rect c = Client();
   input_.MovePointer(c.x + x, c.y + y);
+  pointerOnWindow_ = true;
 }
 
 bool WaylandWindowUser::Focus() {

@@ -17,6 +17,8 @@ class WaylandWindowUser : public WindowUser {
       : session_(session), input_(input), window_(window), clientTop_(clientTop) {}
 
   // At output scale s, one pixel of each s x s block: a crisp drawing loses nothing by it.
+  // sway draws the pointer into the pictures it gives (a headless output has no cursor plane):
+  // the pointer is moved off the window first, to the desktop's corner, when it is on it.
   Picture Look() override;
   // The client area at the output's own pixels, placed at (0, 0).
   Picture LookClosely();
@@ -33,6 +35,7 @@ class WaylandWindowUser : public WindowUser {
   WaylandInput& input_;
   WaylandWindow window_;
   int clientTop_;
+  bool pointerOnWindow_ = false;
 };
 
 }  // namespace e2e

@@ -75,40 +75,44 @@ TEST_P(Faults, NoCompositorGivesOneLineAndExitOne) {
 INSTANTIATE_TEST_SUITE_P(Programs, Faults, ::testing::ValuesIn(kPrograms),
                          [](const auto& p) { return std::string(p.param.name) == "Tumbrik" ? "Tumbrik" : "Lorvane"; });
 
-// A small output (640 x 480 pixels): at scale 1 both windows open whole, inside it; at scale 2
-// (320 x 240 logical pixels) Lorvane_1's window is sized to it, frame and all, and its button
-// keeps within it, while Tumbrik's, which keeps its size, still fits.
+// A small output (640 x 480 pixels): at scale 1 both windows open whole, inside it, frame and
+// all; at scale 2 (320 x 240 logical pixels) Tumbrik's keeps its size and Lorvane_1's is sized to
+// the output, their client areas in view. (There the frame may lie past the output: sway centres
+// a floating window by its client area, and a client does not know the size of sway's frame,
+// nor does sway 1.7 tell the bounds it would have a window keep to.)
 struct SmallOutput {
   const char* name;
   int scale;
   Subject program;
-  int clientWidth, clientHeight;  // 0: at most the output
+  int clientWidth, clientHeight;  // 0: the output's size
+  bool frameInView;
 };
 
 void PrintTo(const SmallOutput& s, std::ostream* os) { *os << s.name; }
 
 class OnASmallOutput : public WaylandDesktop, public ::testing::WithParamInterface<SmallOutput> {};
 
-TEST_P(OnASmallOutput, TheWindowIsWholeInView) {
+TEST_P(OnASmallOutput, TheWindowIsInView) {
   const SmallOutput& c = GetParam();
   Start(c.program.path, c.program.title, {.width = 640, .height = 480, .scale = c.scale});
   if (IsSkipped() || HasFatalFailure()) return;
   const Rect output = session_->OutputRect();
   ASSERT_EQ(output, (Rect{0, 0, 640 / c.scale, 480 / c.scale}));
+  const bool fitted = c.clientWidth == 0;
+  const int w = fitted ? output.w : c.clientWidth, h = fitted ? output.h : c.clientHeight;
   Rect outer, content;
-  // sway may give the window its place a frame after it shows.
-  const bool inside = WaitUntil([&] {
-    const WaylandWindow w = *session_->Find(user_->Window().id);
-    outer = w.outer;
-    content = w.content;
-    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.w <= output.w && outer.y + outer.h <= output.h;
+  // sway may give the window its place and size a frame after it shows.
+  const bool inView = WaitUntil([&] {
+    const WaylandWindow now = *session_->Find(user_->Window().id);
+    const Rect r = c.frameInView ? now.outer : now.content;
+    outer = now.outer;
+    content = now.content;
+    return content.w == w && content.h == h && r.x >= 0 && r.y >= 0 && r.x + r.w <= output.w &&
+           r.y + r.h <= output.h;
   });
-  EXPECT_TRUE(inside) << "framed at " << ToString(outer) << " on " << ToString(output);
-  if (c.clientWidth > 0) {
-    EXPECT_EQ(content.w, c.clientWidth);
-    EXPECT_EQ(content.h, c.clientHeight);
-  }
-  // What is drawn fills the content sway shows.
+  EXPECT_TRUE(inView) << "client area " << ToString(content) << ", framed " << ToString(outer) << ", on "
+                      << ToString(output);
+  // What is drawn fills the client area sway shows.
   const Picture p = user_->Look();
   EXPECT_EQ(p.Area().w, content.w);
   EXPECT_GT(p.Dominant().second, p.Area().w * p.Area().h / 2) << "the window is not drawn";
@@ -117,10 +121,10 @@ TEST_P(OnASmallOutput, TheWindowIsWholeInView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, OnASmallOutput,
-    ::testing::Values(SmallOutput{"TumbrikAtScale1", 1, kPrograms[0], 300, 200},
-                      SmallOutput{"LorvaneAtScale1", 1, kPrograms[1], 550, 352},
-                      SmallOutput{"TumbrikAtScale2", 2, kPrograms[0], 300, 200},
-                      SmallOutput{"LorvaneAtScale2", 2, kPrograms[1], 0, 0}),
+    ::testing::Values(SmallOutput{"TumbrikAtScale1", 1, kPrograms[0], 300, 200, true},
+                      SmallOutput{"LorvaneAtScale1", 1, kPrograms[1], 550, 352, true},
+                      SmallOutput{"TumbrikAtScale2", 2, kPrograms[0], 300, 200, false},
+                      SmallOutput{"LorvaneAtScale2", 2, kPrograms[1], 0, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -34,6 +34,11 @@ class LorvaneDesktop : public WaylandDesktop {
   bool ButtonShowsAt(const Rect& expected) {
     return WaitUntil([&] { return Button() == expected; });
   }
+  // Where the pointer goes to move over the button.
+  std::pair<int, int> Target(const Rect& button) const {
+    const int x = button.x + button.w / 2, y = button.y + button.h / 2;
+    return {x == x_ && y == y_ ? x + 1 : x, y};
+  }
   void Point(int x, int y) {
     user_->PointAt(x, y);
     x_ = x;
@@ -45,9 +50,7 @@ class LorvaneDesktop : public WaylandDesktop {
   // size the rule clamps to is not known here (sway draws the frame); the walks below never
   // reach the right or bottom edge, which the test checks by asking the rule for either size.
   Rect Jump(const Rect& from) {
-    int x = from.x + from.w / 2;
-    const int y = from.y + from.h / 2;
-    if (x == x_ && y == y_) ++x;
+    const auto [x, y] = Target(from);
     const std::uint32_t seed = forms::RandSeed;
     const Rect next = RunawayJump(from, kClientWidth, kClientHeight);
     forms::RandSeed = seed;
@@ -95,25 +98,29 @@ TEST_P(Lorvane, WalksRightRightUpRightLeftDownFromItsFirstPlace) {
 }
 
 // Chased on, the button reaches the left edge, where a jump left leaves it in place under the
-// pointer: a click there catches it.
+// pointer: a click there catches it. (Each look moves the pointer off the window, since sway
+// draws it into the pictures; so the click follows the move that the rule says leaves the
+// button under the pointer, with no look between.)
 TEST_P(Lorvane, IsCaughtAgainstTheLeftEdge) {
   Rect at = kButtonAt96;
-  int jumps = 0;
-  bool under = false;
-  while (!under && jumps < 60) {
-    const Rect before = at;
-    at = Jump(at);
-    ASSERT_FALSE(HasFailure()) << "jump " << jumps + 1;
-    ++jumps;
-    under = at == before || at.Contains(x_, y_);
-    if (under) {
-      EXPECT_EQ(at.x, 0) << "caught against the left edge";
+  for (int jump = 1; jump <= 60; ++jump) {
+    const std::uint32_t seed = forms::RandSeed;
+    const Rect next = RunawayJump(at, kClientWidth, kClientHeight);
+    const auto [x, y] = Target(at);
+    if (!next.Contains(x, y)) {
+      forms::RandSeed = seed;
+      at = Jump(at);
+      ASSERT_FALSE(HasFailure()) << "jump " << jump;
+      continue;
     }
+    EXPECT_EQ(next.x, 0) << "caught against the left edge";
+    EXPECT_GT(jump, 6);
+    Point(x, y);
+    user_->Click();
+    EXPECT_EQ(program_->WaitExit(), 0) << "the click on the button that stayed under the pointer";
+    return;
   }
-  ASSERT_TRUE(under) << "the button never stayed under the pointer";
-  EXPECT_GT(jumps, 6);
-  user_->Click();
-  EXPECT_EQ(program_->WaitExit(), 0);
+  FAIL() << "the button never stayed under the pointer";
 }
 
 class LorvaneKeys : public LorvaneDesktop, public ::testing::WithParamInterface<const char*> {

@@ -103,6 +103,13 @@ TEST_P(Tumbrik, TheCatchGreysTheButtonStopsTheTimerAndEnterThenEnds) {
   ASSERT_TRUE(WaitUntil([&] { return (before = JumpingButton()).has_value(); }));
   EXPECT_GT(user_->Look().CountDarkerThan(Inset(*before, 4), 60), 20) << "an enabled caption is drawn in black";
   const std::optional<Rect> stopped = CatchJumpingButton(*user_, 20, 15s);
+  if (!stopped) {
+    // The catch looks for a grey caption with nothing dark inside the bevel.
+    const Picture p = user_->Look();
+    const std::optional<Rect> now = p.InkBounds(kTumbrikGrid, kFace);
+    EXPECT_FALSE(now && ShowsFocus(p, *now) && p.CountDarkerThan(Inset(*now, 5), 60) == 0)
+        << "the greyed button still shows the focus rectangle";
+  }
   ASSERT_TRUE(stopped) << "the button never took a click";
   // The timer has stopped: over several of its intervals the button stays where it is.
   const auto until = std::chrono::steady_clock::now() + 1600ms;
