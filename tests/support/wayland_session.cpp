@@ -60,7 +60,7 @@ void CollectViews(const json& node, bool scratch, std::vector<WaylandWindow>& ou
 
 }  // namespace
 
-fs::path WaylandSessionScript() { return fs::path(__FILE__).parent_path() / "wayland_session.sh"; }
+fs::path WaylandSessionScript() { return WAYLAND_SESSION_SCRIPT; }
 
 WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(options)) {
   for (const char* tool : {"sway", "swaymsg", "grim"}) {

@@ -107,7 +107,7 @@ class WaylandSession {
   pid_t sway_ = -1;
 };
 
-// The support's script, found beside this file's source.
+// The support's script (beside this file's source).
 std::filesystem::path WaylandSessionScript();
 
 }  // namespace e2e
