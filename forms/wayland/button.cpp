@@ -21,7 +21,8 @@ void Desktop::Button::Draw(Canvas& canvas) {
   look.captionSize = fit_.size;
   look.pressed = spacePressed_ || pointerInside_;
   look.isDefault = button_.Default();
-  look.focused = window_.Focused(this);
+  // The layer's focus is the one shown: a button greyed out while it held the focus shows none.
+  look.focused = button_.Parent()->ActiveControl() == &button_ && button_.CanFocus();
   look.enabled = button_.Enabled();
   canvas.Clip(look.bounds);
   DrawClassicButton(canvas, look, colors_);

@@ -15,7 +15,6 @@ class ButtonHost {
   virtual void Invalidate() = 0;
   // The button took the keyboard focus (the layer moved it there).
   virtual void FocusOn(const void* button) = 0;
-  virtual bool Focused(const void* button) const = 0;
   virtual void Forget(const void* button) = 0;
 };
 

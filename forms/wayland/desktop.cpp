@@ -36,7 +36,7 @@ void Desktop::OnGlobal(void* data, wl_registry* registry, std::uint32_t name, co
   } else if (is == wl_shm_interface.name) {
     self->shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (is == xdg_wm_base_interface.name) {
-    self->wmBase_ = Bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 2);
+    self->wmBase_ = Bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 4);
     xdg_wm_base_add_listener(self->wmBase_, &kWmBaseListener, nullptr);
   } else if (is == zxdg_decoration_manager_v1_interface.name) {
     self->decorations_ =

@@ -42,7 +42,8 @@ Canvas::~Canvas() {
   cairo_surface_destroy(surface_);
 }
 
-void Canvas::Fill(const TRect& r, Rgb c) {
+void Canvas::Fill(const TRect& given, Rgb c) {
+  const TRect r = At(given);
   if (r.Width <= 0 || r.Height <= 0) return;
   const int x0 = ToBuffer(static_cast<int>(r.Left), scale_), y0 = ToBuffer(static_cast<int>(r.Top), scale_);
   const int x1 = ToBuffer(static_cast<int>(r.Left + r.Width), scale_);
@@ -60,7 +61,8 @@ void Canvas::Outline(const TRect& r, Rgb c) {
   Fill({r.Left + r.Width - 1, r.Top, 1, r.Height}, c);
 }
 
-void Canvas::Ellipse(const TRect& r, bool fill, Rgb c, int pen) {
+void Canvas::Ellipse(const TRect& given, bool fill, Rgb c, int pen) {
+  const TRect r = At(given);
   if (r.Width <= 0 || r.Height <= 0) return;
   const double s = static_cast<double>(scale_) / kScaleUnit;
   // The pen is drawn inside the box.
@@ -82,6 +84,7 @@ void Canvas::Ellipse(const TRect& r, bool fill, Rgb c, int pen) {
 }
 
 void Canvas::Line(Integer x0, Integer y0, Integer x1, Integer y1, int pen, Rgb c) {
+  x0 += ox_, x1 += ox_, y0 += oy_, y1 += oy_;
   const double s = static_cast<double>(scale_) / kScaleUnit;
   SetColour(cr_, c);
   cairo_set_line_width(cr_, pen * s);
@@ -90,11 +93,12 @@ void Canvas::Line(Integer x0, Integer y0, Integer x1, Integer y1, int pen, Rgb c
   cairo_stroke(cr_);
 }
 
-void Canvas::Caption(const std::string& utf8, int size, const TRect& r, Rgb c) {
-  if (utf8.empty() || r.Width <= 0 || r.Height <= 0) return;
+void Canvas::Caption(const std::string& utf8, int size, const TRect& given, Rgb c) {
+  if (utf8.empty() || given.Width <= 0 || given.Height <= 0) return;
+  const TRect r = At(given);
   const double s = static_cast<double>(scale_) / kScaleUnit;
   cairo_save(cr_);
-  Clip(r);
+  Clip(given);
   cairo_scale(cr_, s, s);
   UseFont(cr_, size);
   cairo_font_extents_t font{};
@@ -109,7 +113,8 @@ void Canvas::Caption(const std::string& utf8, int size, const TRect& r, Rgb c) {
   cairo_restore(cr_);
 }
 
-void Canvas::Paragraph(const std::string& utf8, int size, const TRect& r, Rgb c) {
+void Canvas::Paragraph(const std::string& utf8, int size, const TRect& given, Rgb c) {
+  const TRect r = At(given);
   const double s = static_cast<double>(scale_) / kScaleUnit;
   const Integer line = LineHeight(size);
   cairo_save(cr_);
@@ -127,7 +132,8 @@ void Canvas::Paragraph(const std::string& utf8, int size, const TRect& r, Rgb c)
   cairo_restore(cr_);
 }
 
-void Canvas::Clip(const TRect& r) {
+void Canvas::Clip(const TRect& given) {
+  const TRect r = At(given);
   const int x0 = ToBuffer(static_cast<int>(r.Left), scale_), y0 = ToBuffer(static_cast<int>(r.Top), scale_);
   const int x1 = ToBuffer(static_cast<int>(r.Left + r.Width), scale_);
   const int y1 = ToBuffer(static_cast<int>(r.Top + r.Height), scale_);

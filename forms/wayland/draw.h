@@ -38,8 +38,16 @@ class Canvas {
   // Only r is drawn on until Unclip.
   void Clip(const TRect& r);
   void Unclip();
+  // Every rectangle from here on is taken from (x, y): a window's client area inside the frame
+  // the backend draws.
+  void SetOrigin(Integer x, Integer y) {
+    ox_ = x;
+    oy_ = y;
+  }
 
  private:
+  TRect At(const TRect& r) const { return {r.Left + ox_, r.Top + oy_, r.Width, r.Height}; }
+  Integer ox_ = 0, oy_ = 0;
   cairo_surface_t* surface_;
   cairo_t* cr_;
   int scale_;

@@ -15,12 +15,14 @@
 
 #include "buffer.h"
 #include "button.h"
+#include "core/border_icons.h"
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "density.h"
 #include "desktop.h"
 #include "input.h"
 #include "seat.h"
+#include "title_bar.h"
 
 namespace forms::wayland {
 
@@ -33,6 +35,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
         width_(static_cast<int>(form.ClientWidth())),
         height_(static_cast<int>(form.ClientHeight())),
         kept_{width_, height_} {
+    bar_.style = form.BorderStyle;
+    bar_.icons = ShownBorderIcons(form.BorderStyle, form.BorderIcons);
     surface_ = wl_compositor_create_surface(desk_.Compositor());
     static const wl_surface_listener listener = {
         .enter = [](void* w, wl_surface*, wl_output* o) { static_cast<Window*>(w)->OutputEntered(o, true); },
@@ -66,6 +70,7 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   // --- WindowPeer ---
   void SetCaption(const std::string& utf8) override {
     if (toplevel_) xdg_toplevel_set_title(toplevel_, utf8.c_str());
+    if (drawsFrame_) Invalidate();
   }
   void SetPosition(Integer, Integer) override {}  // the compositor places windows
   void SetClientSize(Integer width, Integer height) override {
@@ -92,25 +97,46 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
         .configure =
             [](void* w, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
               auto* self = static_cast<Window*>(w);
-              self->pending_ = {width, height, false};
+              self->pending_ = {width, height, false, false};
               for (auto* s = static_cast<const std::uint32_t*>(states->data);
                    reinterpret_cast<const char*>(s) < static_cast<const char*>(states->data) + states->size; ++s) {
                 if (*s == XDG_TOPLEVEL_STATE_MAXIMIZED || *s == XDG_TOPLEVEL_STATE_FULLSCREEN) {
                   self->pending_.maximised = true;
                 }
+                if (*s == XDG_TOPLEVEL_STATE_ACTIVATED) self->pending_.active = true;
               }
             },
         .close = [](void* w, xdg_toplevel*) { static_cast<Window*>(w)->form_.CloseRequested(); },
-        .configure_bounds = nullptr,
-        .wm_capabilities = nullptr,
+        // Version 4: the largest size the window may take on its output, the compositor's
+        // frame left out.
+        .configure_bounds =
+            [](void* w, xdg_toplevel*, std::int32_t width, std::int32_t height) {
+              static_cast<Window*>(w)->bounds_ = {width, height};
+            },
+        .wm_capabilities = nullptr,  // version 5, not bound
     };
     xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
     // The application's name, as its desktop entry's StartupWMClass: the desktop shows its icon.
     xdg_toplevel_set_app_id(toplevel_, Application->Title().c_str());
     xdg_toplevel_set_title(toplevel_, form_.Caption().c_str());
     ApplySizeRange();
-    if (desk_.Decorations()) {
+    // The compositor's title bar where it offers one; else, or where it answers that the client
+    // decorates itself, the backend's own (title_bar.h).
+    drawsFrame_ = form_.BorderStyle != bsNone && !desk_.Decorations();
+    if (desk_.Decorations() && form_.BorderStyle != bsNone) {
       decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(desk_.Decorations(), toplevel_);
+      static const zxdg_toplevel_decoration_v1_listener decorationListener = {
+          .configure =
+              [](void* w, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+                auto* self = static_cast<Window*>(w);
+                const bool own = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+                if (own == self->drawsFrame_) return;
+                self->drawsFrame_ = own;
+                self->ApplySizeRange();
+                self->Invalidate();
+              },
+      };
+      zxdg_toplevel_decoration_v1_add_listener(decoration_, &decorationListener, this);
       zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
     // The first commit has no buffer: the compositor answers with the window's first size.
@@ -122,7 +148,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   }
   void InvalidateShape(const TRect&, const std::string&) override { Invalidate(); }
   void FontChanged() override { Invalidate(); }
-  FrameExtents Frame() const override { return {}; }  // the compositor's frame is its own
+  // The compositor's frame is its own and unknown; the backend's is its title bar's.
+  FrameExtents Frame() const override { return drawsFrame_ ? bar_.Extents() : FrameExtents{}; }
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
     auto peer = std::make_unique<Button>(desk_, *this, button);
     buttons_.push_back(peer.get());
@@ -131,22 +158,20 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
 
   // --- ButtonHost ---
   void Invalidate() override { dirty_ = true; }
-  void FocusOn(const void* button) override {
-    focused_ = button;
-    Invalidate();
-  }
-  bool Focused(const void* button) const override { return focused_ == button; }
+  // The focus shown is the layer's (ActiveControl): the window only paints it again.
+  void FocusOn(const void*) override { Invalidate(); }
   void Forget(const void* button) override {
     std::erase(buttons_, button);
-    if (focused_ == button) focused_ = nullptr;
     if (held_ == button) held_ = nullptr;
     Invalidate();
   }
 
   // --- SurfaceClient ---
   void PointerMoved(wl_fixed_t fx, wl_fixed_t fy) override {
-    const Integer x = static_cast<Integer>(std::floor(wl_fixed_to_double(fx)));
-    const Integer y = static_cast<Integer>(std::floor(wl_fixed_to_double(fy)));
+    surfaceX_ = static_cast<Integer>(std::floor(wl_fixed_to_double(fx)));
+    surfaceY_ = static_cast<Integer>(std::floor(wl_fixed_to_double(fy)));
+    const FrameExtents f = Frame();
+    const Integer x = surfaceX_ - f.left, y = surfaceY_ - f.top;
     pointerX_ = x;
     pointerY_ = y;
     const TShiftState shift = desk_.TheSeat().Shift();
@@ -154,13 +179,27 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
       held_->PointerDragged(x, y, shift);
       return;
     }
+    if (PartAt() != FramePart::Client) {
+      pointer_.Left();  // over the frame: out of the client area, as on X11
+      return;
+    }
     if (pointer_.MovedTo(x, y)) form_.MouseMove(shift, x, y);
   }
-  void PointerLeft() override { pointer_.Left(); }
-  void PointerButton(std::uint32_t, std::uint32_t button, bool pressed) override {
+  void PointerLeft() override {
+    pointer_.Left();
+    if (pressedPart_ != FramePart::Client) {
+      pressedPart_ = FramePart::Client;
+      Invalidate();
+    }
+  }
+  void PointerButton(std::uint32_t serial, std::uint32_t button, bool pressed) override {
     // Only the primary button presses a push button, as on the classic desktop: the others
     // neither press it nor take the focus, and change nothing while it holds one down.
     if (button != BTN_LEFT || !Dispatching()) return;
+    if (!held_ && (PartAt() != FramePart::Client || pressedPart_ != FramePart::Client)) {
+      FramePressed(serial, pressed);
+      return;
+    }
     if (pressed) {
       TControl* at = form_.ControlAt(pointerX_, pointerY_);
       for (Button* b : buttons_) {
@@ -198,7 +237,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     if (!toplevel_ || !configured_ || !dirty_ || frameCallback_) return;
     // Integer scales without a viewport need whole multiples of the scale: ToBuffer gives them.
     const int scale = viewport_ ? scale_ : scale_ / kScaleUnit * kScaleUnit;
-    const int bw = std::max(ToBuffer(width_, scale), 1), bh = std::max(ToBuffer(height_, scale), 1);
+    const Size outer = Outer();
+    const int bw = std::max(ToBuffer(outer.width, scale), 1), bh = std::max(ToBuffer(outer.height, scale), 1);
     const Buffers::Free buffer = buffers_.Take(bw, bh);
     if (!buffer.pixels) return;  // both held by the compositor: painted once it lets one go
     {
@@ -206,8 +246,9 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
       Paint(canvas);
     }
     wl_surface_attach(surface_, buffer.buffer, 0, 0);
+    if (drawsFrame_) xdg_surface_set_window_geometry(xdgSurface_, 0, 0, outer.width, outer.height);
     if (viewport_) {
-      wp_viewport_set_destination(viewport_, width_, height_);
+      wp_viewport_set_destination(viewport_, outer.width, outer.height);
     } else {
       wl_surface_set_buffer_scale(surface_, scale / kScaleUnit);
     }
@@ -242,8 +283,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
       xdg_toplevel_set_min_size(toplevel_, 1, 1);
       xdg_toplevel_set_max_size(toplevel_, 0, 0);
     } else {
-      xdg_toplevel_set_min_size(toplevel_, kept_.width, kept_.height);
-      xdg_toplevel_set_max_size(toplevel_, kept_.width, kept_.height);
+      const FrameExtents f = Frame();
+      const int w = kept_.width + static_cast<int>(f.left + f.right), h = kept_.height + static_cast<int>(f.top + f.bottom);
+      xdg_toplevel_set_min_size(toplevel_, w, h);
+      xdg_toplevel_set_max_size(toplevel_, w, h);
     }
   }
 
@@ -267,6 +310,23 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
 
   void Configured(std::uint32_t serial) {
     xdg_surface_ack_configure(xdgSurface_, serial);
+    if (pending_.active != active_ || pending_.maximised != maximised_) Invalidate();
+    active_ = pending_.active;
+    maximised_ = pending_.maximised;
+    // The compositor sizes the window geometry: with the backend's frame, the frame is in it.
+    if (drawsFrame_ && pending_.width > 0 && pending_.height > 0) {
+      const FrameExtents f = Frame();
+      pending_.width -= static_cast<int>(f.left + f.right);
+      pending_.height -= static_cast<int>(f.top + f.bottom);
+    }
+    if (!configured_ && Resizable() && bounds_.width > 0 && bounds_.height > 0) {
+      // Before the first frame, where the compositor tells the room its frame leaves: the
+      // placement rule sizes the window to it (the output's size, taken before it was shown,
+      // knew nothing of the frame).
+      const TRect area{0, 0, bounds_.width, bounds_.height};
+      const TRect fitted = PlaceOnWorkArea({0, 0, width_, height_}, true, {}, area);
+      TakeSize({static_cast<int>(fitted.Width), static_cast<int>(fitted.Height)});
+    }
     if (Resizable()) {
       TakeSize({pending_.width, pending_.height});
     } else if (pending_.maximised && pending_.width > 0 && pending_.height > 0) {
@@ -303,7 +363,63 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     pointer_.Left();
   }
 
+  // The surface's size: the client area, and the frame where the backend draws it.
+  Size Outer() const {
+    const FrameExtents f = Frame();
+    return {width_ + static_cast<int>(f.left + f.right), height_ + static_cast<int>(f.top + f.bottom)};
+  }
+
+  FramePart PartAt() const {
+    if (!drawsFrame_) return FramePart::Client;
+    const Size outer = Outer();
+    return bar_.PartAt(surfaceX_, surfaceY_, outer.width, outer.height);
+  }
+
+  // A press or release on the backend's frame: the title bar moves the window, the border
+  // resizes it, and a border icon acts when let go over it.
+  void FramePressed(std::uint32_t serial, bool pressed) {
+    const FramePart part = PartAt();
+    wl_seat* seat = desk_.TheSeat().Native();
+    if (!pressed) {
+      const FramePart was = pressedPart_;
+      pressedPart_ = FramePart::Client;
+      Invalidate();
+      if (part != was) return;
+      if (part == FramePart::Close) form_.CloseRequested();
+      if (part == FramePart::Minimise) xdg_toplevel_set_minimized(toplevel_);
+      if (part == FramePart::Maximise) maximised_ ? xdg_toplevel_unset_maximized(toplevel_) : xdg_toplevel_set_maximized(toplevel_);
+      return;
+    }
+    std::uint32_t edge = XDG_TOPLEVEL_RESIZE_EDGE_NONE;
+    switch (part) {
+      case FramePart::Minimise:
+      case FramePart::Maximise:
+      case FramePart::Close:
+        pressedPart_ = part;
+        Invalidate();
+        return;
+      case FramePart::Caption: xdg_toplevel_move(toplevel_, seat, serial); return;
+      case FramePart::Top: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP; break;
+      case FramePart::Bottom: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM; break;
+      case FramePart::Left: edge = XDG_TOPLEVEL_RESIZE_EDGE_LEFT; break;
+      case FramePart::Right: edge = XDG_TOPLEVEL_RESIZE_EDGE_RIGHT; break;
+      case FramePart::TopLeft: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT; break;
+      case FramePart::TopRight: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT; break;
+      case FramePart::BottomLeft: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT; break;
+      case FramePart::BottomRight: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT; break;
+      case FramePart::Client: return;
+    }
+    xdg_toplevel_resize(toplevel_, seat, serial, edge);
+  }
+
   void Paint(Canvas& canvas) {
+    if (drawsFrame_) {
+      const Size outer = Outer();
+      DrawTitleBar(canvas, bar_, outer.width, outer.height, form_.Caption(), active_, pressedPart_, colors_);
+      const FrameExtents f = Frame();
+      canvas.SetOrigin(f.left, f.top);
+      canvas.Clip({0, 0, width_, height_});
+    }
     canvas.Fill({0, 0, width_, height_}, desk_.ResolveColor(form_.Color));
     // Shapes have no peer: the window paints them, under its buttons.
     for (const TShape* shape : form_.Shapes()) {
@@ -345,14 +461,20 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   int scale_ = kScaleUnit;
   int width_, height_;
   Size kept_;  // the client size a window that is not sizeable keeps
+  Size bounds_;  // the compositor's bounds for the window, where it says (0: unknown)
   struct {
     int width = 0, height = 0;
-    bool maximised = false;
+    bool maximised = false, active = false;
   } pending_;
+  bool maximised_ = false, active_ = false;
+  bool drawsFrame_ = false;  // the backend draws the title bar and border
+  TitleBar bar_;
+  ButtonColors colors_ = ButtonColorsOf(desk_);
+  FramePart pressedPart_ = FramePart::Client;  // a border icon held down
+  Integer surfaceX_ = 0, surfaceY_ = 0;
   bool configured_ = false;
   bool dirty_ = true;
   std::vector<Button*> buttons_;  // in creation order: later ones lie on top
-  const void* focused_ = nullptr;
   Button* held_ = nullptr;  // by the primary mouse button
   Integer pointerX_ = 0, pointerY_ = 0;
   PointerPlace pointer_;

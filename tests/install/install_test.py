@@ -223,11 +223,12 @@ class InstallTest(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertRegex(lines[0], rf"^{program.upper()}\(6\)")
                 self.assertIn(VERSION, lines[-1], "the footer names the version")
-                # Each cause of exit status 1 the programs have: no display, a refused
-                # connection, no fonts, a lost server.
+                # Each cause of exit status 1 the programs have: no display or compositor, a
+                # refused connection, no fonts, a lost server, a FORMS_BACKEND that names neither.
                 text = page_text(path)
                 status = text[text.index("EXIT STATUS") : text.index("SEE ALSO")]
-                for cause in ("could not be opened", "refused the connection", "no fonts", "went away", "ulimit -n"):
+                for cause in ("could not be opened", "refused the connection", "no fonts", "went away", "ulimit -n",
+                              "Wayland compositor", "FORMS_BACKEND"):
                     self.assertIn(cause, status)
                 # The files fontconfig may write for the program are named, not denied.
                 self.assertIn("writes no files of its own", text)
