@@ -60,7 +60,6 @@ void CollectViews(const json& node, bool scratch, std::vector<WaylandWindow>& ou
 
 }  // namespace
 
-// __FILE__ is relative to the source tree in these builds (cmake/Reproducible.cmake): the path is given.
 fs::path WaylandSessionScript() { return WAYLAND_SESSION_SCRIPT; }
 
 WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(options)) {
@@ -76,12 +75,15 @@ WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(opti
   scratch_ = scratch;
   user_ = Run({WaylandSessionScript(), "--user"});
   while (!user_.empty() && user_.back() == '\n') user_.pop_back();
-  sway_ = Spawn({{WaylandSessionScript(), "--exec-sway", dir_.string(), std::to_string(options_.width),
-                  std::to_string(options_.height), std::to_string(options_.scale), options_.borders,
-                  options_.bindAltF4 ? "alt-f4-closes" : "alt-f4-to-clients"},
-                 {},
-                 scratch_ / "sway.log",
-                 {}});
+  std::vector<std::string> start{WaylandSessionScript(), "--exec-sway", dir_.string(), std::to_string(options_.width),
+                                 std::to_string(options_.height), std::to_string(options_.scale), options_.borders,
+                                 options_.bindAltF4 ? "alt-f4-closes" : "alt-f4-to-clients"};
+  if (options_.weston) {
+    start = {WaylandSessionScript(), "--exec-weston", dir_.string(), std::to_string(options_.width),
+             std::to_string(options_.height)};
+    options_.scale = 1;
+  }
+  sway_ = Spawn({start, {}, scratch_ / "sway.log", {}});
   // Up once its IPC socket answers and its output has the size asked for.
   const Rect wanted{0, 0, options_.width / options_.scale, options_.height / options_.scale};
   const bool up = WaitUntil(
@@ -93,6 +95,7 @@ WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(opti
           if (name.rfind("sway-ipc.", 0) == 0) swaySocket_ = entry.path();
           if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) socket_ = name;
         }
+        if (options_.weston) return !socket_.empty() && fs::exists(dir_ / "wayland-1.lock");
         if (swaySocket_.empty() || socket_.empty()) return false;
         try {
           return OutputRect() == wanted;
@@ -104,7 +107,7 @@ WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(opti
   if (!up || kill(sway_, 0) != 0 || socket_.empty()) {
     const std::string log = ReadFile(scratch_ / "sway.log");
     TearDown();
-    throw std::runtime_error("sway did not start: " + log);
+    throw std::runtime_error(std::string(options_.weston ? "weston" : "sway") + " did not start: " + log);
   }
 }
 
@@ -205,6 +208,7 @@ Rect WaylandSession::OutputRect() const {
 }
 
 Picture WaylandSession::Capture(const Rect& area) const {
+  if (options_.weston) return CaptureWeston(area);
   static int serial = 0;
   const fs::path file = scratch_ / ("capture-" + std::to_string(++serial) + ".png");
   const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " + std::to_string(area.w) +
@@ -214,6 +218,25 @@ Picture WaylandSession::Capture(const Rect& area) const {
   std::error_code ignored;
   fs::remove(file, ignored);
   return p;
+}
+
+// weston-screenshooter writes the whole output into its working folder, named by the time.
+Picture WaylandSession::CaptureWeston(const Rect& area) const {
+  TempDir shots;
+  Launch launch = LaunchOf("/usr/bin/weston-screenshooter", {}, {}, scratch_ / "screenshooter.log");
+  launch.workDir = shots.Path();
+  Run({"chown", user_, shots.Path().string()});
+  Program tool(launch);
+  if (tool.WaitExit() != 0) throw std::runtime_error("weston-screenshooter failed: " + ReadFile(scratch_ / "screenshooter.log"));
+  for (const auto& shot : fs::directory_iterator(shots.Path())) {
+    const Picture whole = Picture::LoadPng(shot.path());
+    std::vector<Color> pixels;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      for (int x = area.x; x < area.x + area.w; ++x) pixels.push_back(whole.At(x, y));
+    }
+    return {area, std::move(pixels)};
+  }
+  throw std::runtime_error("weston-screenshooter wrote no picture");
 }
 
 Picture WaylandSession::CaptureContent(const WaylandWindow& w) const {

@@ -35,6 +35,9 @@ struct WaylandOptions {
   // Whether sway takes Alt+F4 as a close request for the focused window, as most desktops do;
   // otherwise the key goes to the window.
   bool bindAltF4 = true;
+  // weston instead of sway: a desktop without server-side decorations, scale 1, no IPC (only
+  // the environment, the programs and Capture work) and no virtual input devices.
+  bool weston = false;
 };
 
 // sway is not installed: the Wayland tests skip, saying so.
@@ -89,7 +92,8 @@ class WaylandSession {
   Rect OutputRect() const;
 
   // A picture of a part of the desktop (logical pixels), taken by grim at the output's scale
-  // and read back; at scale 2 the picture has two pixels for each logical one.
+  // and read back; at scale 2 the picture has two pixels for each logical one. (On weston:
+  // taken by weston-screenshooter.)
   Picture Capture(const Rect& area) const;
   Picture CaptureContent(const WaylandWindow& w) const;
 
@@ -98,6 +102,7 @@ class WaylandSession {
 
  private:
   void TearDown();
+  Picture CaptureWeston(const Rect& area) const;
 
   WaylandOptions options_;
   std::string user_;
@@ -107,7 +112,7 @@ class WaylandSession {
   pid_t sway_ = -1;
 };
 
-// The support's script, found beside this file's source.
+// The support's script (beside this file's source).
 std::filesystem::path WaylandSessionScript();
 
 }  // namespace e2e

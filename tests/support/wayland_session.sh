@@ -15,11 +15,13 @@
 # unprivileged user forms-e2e, which it makes when it is missing, and lets that user reach
 # COMMAND's file where the folders above it keep others out (an ACL entry for that user alone).
 #
-# The C++ tests (wayland_session.h) use three steps of it on their own:
+# The C++ tests (wayland_session.h) use these steps of it on their own:
 #   wayland_session.sh --user                 prints the user sway runs as (making it if needed)
 #   wayland_session.sh --grant PATH...        lets that user read and run PATH (a folder: all in it)
 #   wayland_session.sh --exec-sway DIR WIDTH HEIGHT SCALE BORDERS [alt-f4-closes|alt-f4-to-clients]
 #                                             makes DIR sway's runtime folder and becomes sway
+#   wayland_session.sh --exec-weston DIR WIDTH HEIGHT
+#                                             the same with weston (no server-side decorations)
 set -euo pipefail
 
 user_name=forms-e2e
@@ -96,8 +98,34 @@ EOF
     sway -c "$dir/config"
 }
 
+# The same as weston, headless, with no panel and a plain background: a desktop that offers no
+# server-side decorations, where a client draws its own title bar. weston --debug lets
+# weston-screenshooter take the pictures.
+exec_weston() {
+  local dir=$1 width=$2 height=$3 user
+  user=$(session_user)
+  if [[ $(id -u) -eq 0 ]]; then chown "$user:" "$dir"; fi
+  chmod 0700 "$dir"
+  cat >"$dir/weston.ini" <<EOF
+# Written by tests/support/wayland_session.sh: a bare headless desktop.
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff204060
+locking=false
+EOF
+  [[ $(id -u) -ne 0 ]] || chown "$user:" "$dir/weston.ini"
+  cd "$dir"
+  exec env -u WAYLAND_DISPLAY -u DISPLAY -u WAYLAND_SOCKET XDG_RUNTIME_DIR="$dir" HOME="$dir" \
+    $( [[ $(id -u) -ne 0 ]] || echo setpriv --reuid="$user" --regid="$user" --clear-groups -- ) \
+    weston --backend=headless-backend.so --use-pixman --width="$width" --height="$height" --socket=wayland-1 \
+    --config="$dir/weston.ini" --idle-time=0 --debug
+}
+
 case "${1:-}" in
   --user) session_user; exit 0 ;;
+  --exec-weston) shift; exec_weston "$@" ;;
   --grant)
     shift
     user=$(session_user)

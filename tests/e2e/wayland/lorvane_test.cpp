@@ -81,6 +81,10 @@ TEST_P(Lorvane, OpensAtTheDesktopsDensityNamedAfterTheProgram) {
   const Picture closely = user_->LookClosely();
   EXPECT_EQ(closely.InkBounds(closely.Area(), kFace),
             (Rect{kButtonAt96.x * s, kButtonAt96.y * s, kButtonAt96.w * s, kButtonAt96.h * s}));
+  // The picture for the README, with sway's title bar, at the output's own pixels.
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  session_->Capture(w.outer).SavePng(std::string(SCREENSHOT_DIR) + "/wayland_lorvane_1_scale" + std::to_string(s) +
+                                     ".png");
 }
 
 // Unseeded, the first six draws are right, right, up, right, left, down: the walk from the

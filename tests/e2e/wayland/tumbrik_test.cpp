@@ -39,6 +39,10 @@ TEST_P(Tumbrik, OpensItsWindowAtTheLayoutsSizeNamedAfterTheProgram) {
   const Picture p = user_->Look();
   EXPECT_EQ(p.Area(), (Rect{0, 0, 300, 200}));
   EXPECT_EQ(p.At(295, 195), kFace);
+  // The picture for the README, with sway's title bar, at the output's own pixels.
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  session_->Capture(w.outer).SavePng(std::string(SCREENSHOT_DIR) + "/wayland_tumbrik_scale" +
+                                     std::to_string(GetParam()) + ".png");
 }
 
 // Drawn at the output's own pixels: at scale 2 each layout pixel is 2 x 2, so the exit button's
