@@ -310,7 +310,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
 
   void Configured(std::uint32_t serial) {
     xdg_surface_ack_configure(xdgSurface_, serial);
-    if (pending_.active != active_ || pending_.maximised != maximised_) Invalidate();
+    // Only the backend's own title bar shows whether the window is active or maximised.
+    if (drawsFrame_ && (pending_.active != active_ || pending_.maximised != maximised_)) Invalidate();
     active_ = pending_.active;
     maximised_ = pending_.maximised;
     // The compositor sizes the window geometry: with the backend's frame, the frame is in it.
@@ -334,8 +335,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     } else {
       TakeSize(kept_);  // restored: the layout's size again
     }
+    // A configure that changes nothing drawn (sway sends one more once the window is mapped)
+    // paints nothing: a second buffer would be made for it while the compositor holds the first.
+    if (!configured_) Invalidate();
     configured_ = true;
-    dirty_ = true;
   }
 
   void OutputEntered(wl_output* output, bool entered) {
