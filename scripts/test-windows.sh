@@ -2,10 +2,11 @@
 # Builds the Windows programs (presets win32-i686, the deliverables, and win32-x86_64), checks
 # the 32-bit executables, and runs the end-to-end tests (tests/e2e/wine) on the executables of
 # the release archive (dist/, made by scripts/package.sh win32, unpacked under build/win32-i686)
-# under 32-bit Wine, when FORMS_WINE32=1 asks for it: scripts/wine32.sh makes that Wine once, an
-# i386 Debian tree in build/wine32, and reuses it. Otherwise, or on a machine whose kernel runs no
-# 32-bit code, the tests run on the x86_64 build under the host's wine64, and the script says so. Installs what it needs from
-# scripts/packages/win32.txt. Closes with "N passed, N failed"; exits non-zero on any failure.
+# under 32-bit Wine: scripts/wine32.sh makes that Wine once, an i386 Debian tree in build/wine32,
+# and reuses it. On a machine whose kernel runs no 32-bit code, or when FORMS_WINE32=0 asks for
+# it, the tests run on the x86_64 build under the host's wine64 instead, and the script says so.
+# Installs what it needs from scripts/packages/win32.txt. Closes with "N passed, N failed"; exits
+# non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,9 +55,9 @@ unpack() {
     [ -f "$into"/*-win32/Tumbrik.exe ] && [ -f "$into"/*-win32/Lorvane_1.exe ]
 }
 
-# The 32-bit run has not yet run on a machine whose kernel runs 32-bit code (none of ours does):
-# until it has, it is asked for with FORMS_WINE32=1.
-if [ "${FORMS_WINE32:-0}" = 1 ] && scripts/wine32.sh native; then
+# What is shipped is what is tested: the i686 executables under 32-bit Wine, wherever the kernel
+# runs 32-bit code.
+if [ "${FORMS_WINE32:-1}" = 1 ] && scripts/wine32.sh native; then
   if check "the 32-bit Wine in build/wine32 (scripts/wine32.sh)" scripts/wine32.sh make &&
     check "the Windows release archive (scripts/package.sh win32)" scripts/package.sh win32 &&
     check "the archive unpacked" unpack; then
@@ -64,10 +65,10 @@ if [ "${FORMS_WINE32:-0}" = 1 ] && scripts/wine32.sh native; then
       --programs build/win32-i686/tests/e2e/wine
   fi
 else
-  if [ "${FORMS_WINE32:-0}" = 1 ]; then
+  if [ "${FORMS_WINE32:-1}" = 1 ]; then
     echo "NOTE: this machine's kernel runs no 32-bit code: the end-to-end tests run on the x86_64 build"
   else
-    echo "NOTE: without FORMS_WINE32=1 the end-to-end tests run on the x86_64 build"
+    echo "NOTE: FORMS_WINE32=0: the end-to-end tests run on the x86_64 build"
   fi
   echo "      under wine64, not on the i686 executables that are shipped"
   bin64=build/win32-x86_64/bin

@@ -101,19 +101,6 @@ void TPen::SetColor(TColor c) {
   Changed();
 }
 
-void TPen::SetWidth(Integer w) {
-  w = std::max(w, Integer{1});
-  if (w == width_) return;
-  width_ = w;
-  Changed();
-}
-
-void TPen::SetStyle(TPenStyle s) {
-  if (s == style_) return;
-  style_ = s;
-  Changed();
-}
-
 void TPen::Changed() {
   if (OnChange) OnChange();
 }
@@ -143,20 +130,12 @@ TShape::TShape(const Ownership& key, TForm* parent) : TControl(key, parent) {
   brush_.OnChange = [this] { Repaint(BoundsRect()); };
 }
 
-void TShape::SetShape(TShapeType s) {
-  if (s == shape_) return;
-  shape_ = s;
-  Repaint(BoundsRect());
-}
-
-TRect TShape::FigureRect() const {
+TRect TShape::CircleBox() const {
   TRect r = BoundsRect();
-  if (shape_ == stSquare || shape_ == stCircle) {
-    const Integer side = std::min(r.Width, r.Height);
-    r.Left += (r.Width - side) / 2;
-    r.Top += (r.Height - side) / 2;
-    r.Width = r.Height = side;
-  }
+  const Integer side = std::min(r.Width, r.Height);
+  r.Left += (r.Width - side) / 2;
+  r.Top += (r.Height - side) / 2;
+  r.Width = r.Height = side;
   return r;
 }
 

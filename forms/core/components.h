@@ -147,22 +147,17 @@ class TButton : public TControl {
   std::unique_ptr<ButtonPeer> peer_;
 };
 
-// A shape's outline.
+// A shape's outline: one pixel wide and solid, as the classic pen is by default and as the
+// traffic light draws its lamps; only its colour changes.
 class TPen {
  public:
   TColor Color() const { return color_; }
   void SetColor(TColor c);
-  Integer Width() const { return width_; }
-  void SetWidth(Integer w);
-  TPenStyle Style() const { return style_; }
-  void SetStyle(TPenStyle s);
   std::function<void()> OnChange;
 
  private:
   void Changed();
   TColor color_ = clBlack;
-  Integer width_ = 1;
-  TPenStyle style_ = psSolid;
 };
 
 // A shape's fill. Setting the colour of a clear brush makes it solid.
@@ -180,23 +175,20 @@ class TBrush {
   TBrushStyle style_ = bsSolid;
 };
 
-// A drawn figure with no native widget of its own: its window paints it and repaints it when
-// its pen or brush changes.
+// A drawn circle (the one figure the programs draw, a lamp of the traffic light) with no native
+// widget of its own: its window paints it and repaints it when its pen or brush changes.
 class TShape : public TControl {
  public:
   TShape(const Ownership& key, TForm* parent);
   std::string ClassName() const override { return "TShape"; }
 
-  TShapeType Shape() const { return shape_; }
-  void SetShape(TShapeType s);
   TPen* Pen() { return &pen_; }
   TBrush* Brush() { return &brush_; }
   const TPen* Pen() const { return &pen_; }
   const TBrush* Brush() const { return &brush_; }
 
-  // The figure's own box inside the control: the whole box for a rectangle or an ellipse,
-  // the centred largest square for a square or a circle.
-  TRect FigureRect() const;
+  // The circle's box inside the control: the centred largest square.
+  TRect CircleBox() const;
 
  protected:
   void BoundsChanged(const TRect& old) override;
@@ -204,7 +196,6 @@ class TShape : public TControl {
 
  private:
   void Repaint(const TRect& box);
-  TShapeType shape_ = stRectangle;
   TPen pen_;
   TBrush brush_;
 };

@@ -27,8 +27,8 @@ void TForm::Build() {
   const std::optional<std::string_view> text = backend.ResourceData(resource);
   if (!text) throw ELayoutError(resource, 0, "the program carries no layout resource of that name");
   const LayoutObject root = ReadLayout(*text, resource);
-  const Integer screenPixelsPerInch = backend.ScreenPixelsPerInch();
-  const bool visible = LayoutBuilder(*this, published, resource, screenPixelsPerInch).Build(root);
+  const Integer screenPixelsPerInch = LayoutDensity(backend.ScreenPixelsPerInch());
+  LayoutBuilder(*this, published, resource, screenPixelsPerInch).Build(root);
   currentPixelsPerInch_ = screenPixelsPerInch;
 
   peer_ = backend.MakeWindow(*this);
@@ -36,7 +36,6 @@ void TForm::Build() {
     if (auto* button = dynamic_cast<TButton*>(control)) button->AttachPeer(peer_->MakeButton(*button));
   }
   for (const auto& component : Components()) component->EndLoad();
-  if (visible) Show();
   Fire(OnCreate, this);
 }
 
@@ -106,6 +105,10 @@ void TForm::ChangeScale(Integer M, Integer D) {
     const TRect& b = control->BoundsRect();
     control->SetBounds({MulDiv(b.Left, M, D), MulDiv(b.Top, M, D), MulDiv(b.Width, M, D), MulDiv(b.Height, M, D)});
   }
+}
+
+void TForm::ScreenDensityChanged(Integer pixelsPerInch) {
+  ChangeScale(LayoutDensity(pixelsPerInch), currentPixelsPerInch_);
 }
 
 void TForm::SetCaption(const std::string& utf8) {

@@ -12,16 +12,15 @@
 
 namespace forms {
 
+// A window's font: the layouts' one face, "MS Sans Serif", plain, in the height they give. Each
+// backend stands in for that face with its own (font.cpp).
 class TFont {
  public:
-  std::string Name = "MS Sans Serif";
   // Negative: the character height in pixels; positive: the cell height.
   Integer Height = -11;
   // The characters' height in pixels, as toolkits size fonts: a negative Height is it; a
   // positive one counts the cell with its leading, about a fifth more.
   Integer CharacterHeight() const { return Height < 0 ? -Height : MulDiv(Height, 5, 6); }
-  TFontCharset Charset = 1;  // DEFAULT_CHARSET
-  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
 // What a window class publishes so that its layout can be bound to it: its class name, a field
@@ -158,6 +157,9 @@ class TForm : public TComponent {
   // desktop's business. A density change from P to Q is ChangeScale(Q, P). A ratio that is not
   // positive changes nothing.
   void ChangeScale(Integer M, Integer D);
+  // The screen the window is on now has pixelsPerInch: rescaled to it, never below 96
+  // (LayoutDensity), as at creation.
+  void ScreenDensityChanged(Integer pixelsPerInch);
 
   WindowPeer* Peer() const { return peer_.get(); }
 

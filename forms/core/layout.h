@@ -15,13 +15,21 @@
 //     }
 //   }
 //
-// Accepted and ignored (the value is checked, nothing is done with it): a window's AutoScroll
-// and OldCreateOrder (True/False), Font.Color (a colour; captions are drawn in the desktop's
-// button text colour) and TextHeight (a size, kept in TForm::TextHeight): a window is rescaled
-// by the ratio of the screen's density to its PixelsPerInch, not by the ratio of text heights,
-// since the layouts' font is not installed on these desktops and a substitute's line height
-// would scale the windows differently on every machine; for the programs' layouts the two
-// ratios agree. Any other property the builder does not know is an error.
+// The builder knows what the programs' layouts use, no more (layout_builder.cpp): the classes
+// TButton, TShape (always a circle) and TTimer; colours by the names the layouts give
+// (clBtnFace, clLime, clRed, clWindowText, clYellow); and, where a layout gives a property one
+// value only, that value alone: BorderStyle = bsSingle or bsSizeable (the default),
+// BorderIcons = [biSystemMenu] (stored none, it has all three), Shape = stCircle and
+// Brush.Style = bsClear. A window's Visible is not among them: a window starts hidden.
+//
+// Accepted and ignored, each with the one value the layouts give it (any other is an error):
+// a window's AutoScroll and OldCreateOrder (False), Font.Color (clWindowText: captions are
+// drawn in the desktop's button text colour), Font.Charset (DEFAULT_CHARSET: text is UTF-8),
+// Font.Style ([]: the plain font) and TextHeight (a size, kept in TForm::TextHeight): a window
+// is rescaled by the ratio of the screen's density to its PixelsPerInch, not by the ratio of
+// text heights, since the layouts' font is not installed on these desktops and a substitute's
+// line height would scale the windows differently on every machine; for the programs' layouts
+// the two ratios agree. Any other property or value the builder does not know is an error.
 #pragma once
 
 #include <cstdint>

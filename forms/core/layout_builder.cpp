@@ -1,5 +1,7 @@
 #include "layout_builder.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <set>
 #include <string_view>
@@ -18,21 +20,9 @@ struct Named {
   E value;
 };
 
+// The colours the layouts name: a window's face, the caption text, the lamps.
 constexpr Named<TColor> kColorNames[] = {
-    {"clBlack", clBlack},         {"clBlue", clBlue},           {"clBtnFace", clBtnFace},
-    {"clBtnHighlight", clBtnHighlight}, {"clBtnShadow", clBtnShadow}, {"clBtnText", clBtnText},
-    {"clGray", clGray},           {"clGrayText", clGrayText},   {"clGreen", clGreen},
-    {"clLime", clLime},           {"clMaroon", clMaroon},       {"clNavy", clNavy},
-    {"clRed", clRed},             {"clSilver", clSilver},       {"clWhite", clWhite},
-    {"clWindow", clWindow},       {"clWindowText", clWindowText}, {"clYellow", clYellow}};
-constexpr Named<TFormBorderStyle> kBorderStyles[] = {
-    {"bsDialog", bsDialog}, {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}};
-constexpr Named<TBorderIcon> kBorderIcons[] = {
-    {"biMaximize", biMaximize}, {"biMinimize", biMinimize}, {"biSystemMenu", biSystemMenu}};
-constexpr Named<TFontCharset> kCharsets[] = {
-    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
-constexpr Named<TShapeType> kShapes[] = {
-    {"stCircle", stCircle}, {"stEllipse", stEllipse}, {"stRectangle", stRectangle}, {"stSquare", stSquare}};
+    {"clBtnFace", clBtnFace}, {"clLime", clLime}, {"clRed", clRed}, {"clWindowText", clWindowText}, {"clYellow", clYellow}};
 
 template <class E, std::size_t N>
 E Lookup(const Named<E> (&table)[N], std::string_view name, bool& found) {
@@ -58,13 +48,15 @@ std::string Choices(const Named<E> (&table)[N]) {
 
 }  // namespace
 
+Integer LayoutDensity(Integer screenPixelsPerInch) { return std::max<Integer>(screenPixelsPerInch, 96); }
+
 LayoutBuilder::LayoutBuilder(TForm& form, Publisher& published, std::string resource,
                              Integer screenPixelsPerInch)
     : form_(form), published_(published), resource_(std::move(resource)), screenPpi_(screenPixelsPerInch) {}
 
 void LayoutBuilder::Fail(int line, const std::string& what) const { throw ELayoutError(resource_, line, what); }
 
-bool LayoutBuilder::Build(const LayoutObject& root) {
+void LayoutBuilder::Build(const LayoutObject& root) {
   if (root.className != published_.className_)
     Fail(root.line, "expected the window class " + published_.className_ + ", found " + root.className);
   form_.Name = root.name;
@@ -79,8 +71,7 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
   }
   form_.PixelsPerInch = layoutPpi_;
 
-  bool visible = false;
-  for (const LayoutProperty& p : root.properties) ApplyForm(p, visible);
+  for (const LayoutProperty& p : root.properties) ApplyForm(p);
 
   std::set<std::string> bound;
   for (const LayoutObject& child : root.children) {
@@ -111,7 +102,6 @@ bool LayoutBuilder::Build(const LayoutObject& root) {
   for (const auto& [name, bind] : published_.fields_) {
     if (!bound.count(name)) Fail(root.line, "expected component " + name + ", which " + published_.className_ + " declares, but the layout has none");
   }
-  return visible;
 }
 
 Integer LayoutBuilder::Scaled(const LayoutProperty& p, Integer value) const {
@@ -128,7 +118,7 @@ Integer LayoutBuilder::InRange(const LayoutProperty& p, Integer value) const {
   return value;
 }
 
-void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
+void LayoutBuilder::ApplyForm(const LayoutProperty& p) {
   const std::string& n = p.name;
   if (n == "Left") form_.SetLeft(InRange(p, Int(p)));  // screen positions are used as stored
   else if (n == "Top") form_.SetTop(InRange(p, Int(p)));
@@ -136,26 +126,20 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
   else if (n == "ClientHeight") form_.SetClientHeight(Scaled(p, Size(p)));
   else if (n == "Caption") form_.SetCaption(String(p));
   else if (n == "Color") form_.Color = Color(p);
-  else if (n == "Visible") visible = Bool(p);
-  else if (n == "AutoScroll" || n == "OldCreateOrder") Bool(p);  // accepted and ignored
+  else if (n == "AutoScroll" || n == "OldCreateOrder") Only(p, "False");  // accepted and ignored
   else if (n == "PixelsPerInch") {}  // read first
   else if (n == "TextHeight") form_.TextHeight = Size(p);
   else if (n == "OnCreate") form_.OnCreate = Notify(p);
   else if (n == "OnMouseMove") form_.OnMouseMove = MouseMove(p);
   else if (n.rfind("Font.", 0) == 0) ApplyFont(form_.Font, n.substr(5), p);
   else if (n == "BorderStyle") {
-    bool found;
-    form_.BorderStyle = Lookup(kBorderStyles, Ident(p, "a border style"), found);
-    if (!found) Fail(p.line, "unknown BorderStyle " + p.value.text + ": expected one of " + Choices(kBorderStyles));
+    // The two frames the layer draws: fixed, and sizeable (what a layout that stores none gets).
+    if (p.value.kind == Kind::Identifier && p.value.text == "bsSizeable") form_.BorderStyle = bsSizeable;
+    else if (p.value.kind == Kind::Identifier && p.value.text == "bsSingle") form_.BorderStyle = bsSingle;
+    else Fail(p.line, "expected bsSingle or bsSizeable for BorderStyle, found " + DescribeValue(p.value));
   } else if (n == "BorderIcons") {
-    if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [biSystemMenu] for BorderIcons, found " + DescribeValue(p.value));
-    TBorderIcons set = 0;
-    for (const std::string& item : p.value.items) {
-      bool found;
-      set |= Lookup(kBorderIcons, item, found);
-      if (!found) Fail(p.line, "unknown border icon " + item + ": expected one of " + Choices(kBorderIcons));
-    }
-    form_.BorderIcons = set;
+    OnlySet(p, "biSystemMenu");  // the close box alone; stored none, the window has them all
+    form_.BorderIcons = biSystemMenu;
   } else {
     UnknownProperty(published_.className_, p);
   }
@@ -163,25 +147,16 @@ void LayoutBuilder::ApplyForm(const LayoutProperty& p, bool& visible) {
 
 void LayoutBuilder::ApplyFont(TFont& font, const std::string& name, const LayoutProperty& p) {
   if (name == "Name") {
-    font.Name = String(p);
+    // The one face every backend stands in for.
+    if (String(p) != "MS Sans Serif") Fail(p.line, "expected \"MS Sans Serif\" for Font.Name, found " + DescribeValue(p.value));
   } else if (name == "Height") {
     font.Height = Scaled(p, Int(p));
   } else if (name == "Color") {
-    Color(p);  // accepted and ignored: captions are drawn in the button text colour
+    Only(p, "clWindowText");  // accepted and ignored: captions are drawn in the button text colour
   } else if (name == "Charset") {
-    bool found;
-    font.Charset = Lookup(kCharsets, Ident(p, "a character set"), found);
-    if (!found) Fail(p.line, "unknown character set " + p.value.text + ": expected one of " + Choices(kCharsets));
+    Only(p, "DEFAULT_CHARSET");  // accepted and ignored: text is UTF-8, the font the desktop's
   } else if (name == "Style") {
-    if (p.value.kind != Kind::Set) Fail(p.line, "expected a set such as [fsBold] for Font.Style, found " + DescribeValue(p.value));
-    font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
-    for (const std::string& item : p.value.items) {
-      if (item == "fsBold") font.Bold = true;
-      else if (item == "fsItalic") font.Italic = true;
-      else if (item == "fsUnderline") font.Underline = true;
-      else if (item == "fsStrikeOut") font.StrikeOut = true;
-      else Fail(p.line, "unknown font style " + item + ": expected fsBold, fsItalic, fsUnderline or fsStrikeOut");
-    }
+    OnlySet(p, nullptr);  // accepted and ignored: the plain font, the only one drawn
   } else {
     UnknownProperty("TFont", p);
   }
@@ -215,25 +190,12 @@ void LayoutBuilder::ApplyShape(TShape& s, const LayoutProperty& p) {
   const std::string& n = p.name;
   if (ApplyControl(s, p)) return;
   if (n == "Shape") {
-    bool found;
-    s.SetShape(Lookup(kShapes, Ident(p, "a shape"), found));
-    if (!found) Fail(p.line, "unknown shape " + p.value.text + ": expected one of " + Choices(kShapes));
+    Only(p, "stCircle");  // the one figure a shape draws
   } else if (n == "Pen.Color") {
     s.Pen()->SetColor(Color(p));
-  } else if (n == "Pen.Width") {
-    s.Pen()->SetWidth(Size(p));
-  } else if (n == "Pen.Style") {
-    const std::string style = Ident(p, "a pen style");
-    if (style == "psSolid") s.Pen()->SetStyle(psSolid);
-    else if (style == "psClear") s.Pen()->SetStyle(psClear);
-    else Fail(p.line, "unknown pen style " + style + ": expected psSolid or psClear");
-  } else if (n == "Brush.Color") {
-    s.Brush()->SetColor(Color(p));
   } else if (n == "Brush.Style") {
-    const std::string style = Ident(p, "a brush style");
-    if (style == "bsSolid") s.Brush()->SetStyle(bsSolid);
-    else if (style == "bsClear") s.Brush()->SetStyle(bsClear);
-    else Fail(p.line, "unknown brush style " + style + ": expected bsSolid or bsClear");
+    Only(p, "bsClear");  // a lamp starts unlit; its handler fills it
+    s.Brush()->SetStyle(bsClear);
   } else {
     UnknownProperty("TShape", p);
   }
@@ -242,7 +204,6 @@ void LayoutBuilder::ApplyShape(TShape& s, const LayoutProperty& p) {
 void LayoutBuilder::ApplyTimer(TTimer& t, const LayoutProperty& p) {
   const std::string& n = p.name;
   if (n == "Interval") t.SetInterval(Size(p));
-  else if (n == "Enabled") t.SetEnabled(Bool(p));
   else if (n == "OnTimer") t.SetOnTimer(Notify(p));
   else UnknownProperty("TTimer", p);
 }
@@ -270,15 +231,25 @@ std::string LayoutBuilder::String(const LayoutProperty& p) const {
 }
 
 TColor LayoutBuilder::Color(const LayoutProperty& p) const {
-  if (p.value.kind == Kind::Number) {
-    if ((p.value.number & 0xFF000000) != 0 && !IsSystemColor(p.value.number))
-      Fail(p.line, "expected a colour 0 to 16777215 (0xBBGGRR) or a colour name for " + p.name);
-    return p.value.number;
-  }
   bool found = false;
   const TColor c = p.value.kind == Kind::Identifier ? Lookup(kColorNames, p.value.text, found) : 0;
-  if (!found) Fail(p.line, "expected a colour name or number for " + p.name + ", found " + DescribeValue(p.value));
+  if (!found) {
+    Fail(p.line, "expected one of " + Choices(kColorNames) + " for " + p.name + ", found " + DescribeValue(p.value));
+  }
   return c;
+}
+
+void LayoutBuilder::Only(const LayoutProperty& p, const char* value) const {
+  if (p.value.kind != Kind::Identifier || p.value.text != value)
+    Fail(p.line, std::string("expected ") + value + " for " + p.name + ", found " + DescribeValue(p.value));
+}
+
+void LayoutBuilder::OnlySet(const LayoutProperty& p, const char* item) const {
+  const bool matches = p.value.kind == Kind::Set &&
+                       (item ? p.value.items.size() == 1 && p.value.items.front() == item : p.value.items.empty());
+  if (!matches) {
+    Fail(p.line, std::string("expected [") + (item ? item : "") + "] for " + p.name + ", found " + DescribeValue(p.value));
+  }
 }
 
 std::string LayoutBuilder::Ident(const LayoutProperty& p, const char* expected) const {

@@ -6,12 +6,10 @@ namespace forms {
 
 Rgb DefaultSystemColor(int index) {
   switch (index) {
-    case syscolor::Window: return {255, 255, 255};
     case syscolor::WindowText:
     case syscolor::BtnText: return {0, 0, 0};
     case syscolor::BtnFace: return {212, 208, 200};
-    case syscolor::BtnShadow:
-    case syscolor::GrayText: return {128, 128, 128};
+    case syscolor::BtnShadow: return {128, 128, 128};
     case syscolor::BtnHighlight: return {255, 255, 255};
     case syscolor::DkShadow3D: return {64, 64, 64};
     default: return {0, 0, 0};

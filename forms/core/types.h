@@ -16,35 +16,27 @@ using TColor = std::int32_t;
 inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
 inline constexpr TColor SystemColor(int index) { return clSystemColor | index; }
 
+// The lamps' colours, and a new pen's and brush's, as on the classic desktop.
 inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clMaroon = 0x000080;
-inline constexpr TColor clGreen = 0x008000;
-inline constexpr TColor clNavy = 0x800000;
-inline constexpr TColor clGray = 0x808080;
-inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clYellow = 0x00FFFF;
-inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
 // System colour indices, numbered as in the classic desktop colour scheme (so the Win32
-// backend can hand them to the system unchanged).
+// backend can hand them to the system unchanged): those of a window's face and text, and of
+// the button bevels the backends draw.
 namespace syscolor {
-inline constexpr int Window = 5;
 inline constexpr int WindowText = 8;
 inline constexpr int BtnFace = 15;
 inline constexpr int BtnShadow = 16;
-inline constexpr int GrayText = 17;
 inline constexpr int BtnText = 18;
 inline constexpr int BtnHighlight = 20;
 inline constexpr int DkShadow3D = 21;
 }  // namespace syscolor
-inline constexpr TColor clWindow = SystemColor(syscolor::Window);
 inline constexpr TColor clWindowText = SystemColor(syscolor::WindowText);
 inline constexpr TColor clBtnFace = SystemColor(syscolor::BtnFace);
 inline constexpr TColor clBtnShadow = SystemColor(syscolor::BtnShadow);
-inline constexpr TColor clGrayText = SystemColor(syscolor::GrayText);
 inline constexpr TColor clBtnText = SystemColor(syscolor::BtnText);
 inline constexpr TColor clBtnHighlight = SystemColor(syscolor::BtnHighlight);
 inline constexpr TColor cl3DDkShadow = SystemColor(syscolor::DkShadow3D);
@@ -65,22 +57,14 @@ Rgb ColorToRgb(TColor color);
 enum class TBrushStyle { bsSolid, bsClear };
 using enum TBrushStyle;
 
-enum class TPenStyle { psSolid, psClear };
-using enum TPenStyle;
-
-enum class TShapeType { stRectangle, stSquare, stEllipse, stCircle };
-using enum TShapeType;
-
-enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+// The two frames the programs' windows have: a fixed one and one resized by dragging.
+enum class TFormBorderStyle { bsSingle, bsSizeable };
 using enum TFormBorderStyle;
 
-// Border icons as a bit set.
+// Border icons as a bit set: a window has all three, or the system menu (with its close box)
+// alone, as the traffic light does.
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
-
-// A font's character set, as a layout names it (ANSI_CHARSET 0, DEFAULT_CHARSET 1,
-// RUSSIAN_CHARSET 204). Text is always UTF-8; backends use it only to choose a font.
-using TFontCharset = int;
 
 // Modifier keys and mouse buttons held during a pointer or key event, as a bit set.
 enum TShiftFlag : unsigned {

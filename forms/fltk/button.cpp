@@ -11,8 +11,8 @@ namespace forms::fltk {
 
 namespace {
 
-// FLTK draws "@..." in labels as symbols; doubled, the '@' shows as itself. '&' marks the
-// accelerator letter as on the classic desktop, so it is left alone.
+// FLTK draws "@..." in labels as symbols; doubled, the '@' shows as itself ('&' already does:
+// ClassicButton reads no access key out of its caption).
 std::string LabelText(const std::string& caption) {
   std::string out;
   for (char c : caption) {
@@ -28,7 +28,7 @@ Desktop::Button::Button(Desktop& desk, Fl_Group& window, TButton& button)
     : ClassicButton(button.Left(), button.Top(), button.Width(), button.Height(), ButtonColorsOf(desk)),
       button_(button) {
   const TFont& font = button.Parent()->Font;
-  labelfont(FontFace(font));
+  labelfont(FL_HELVETICA);  // the layouts' face, as UseInterfaceFaces stands in for it
   labelsize(FontSize(font));
   align(FL_ALIGN_CENTER | FL_ALIGN_CLIP);  // a caption too long for the button is cut at its edge
   callback([](Fl_Widget*, void* b) { static_cast<TButton*>(b)->Click(); }, &button_);

@@ -4,11 +4,15 @@
 #include <FL/fl_draw.H>
 
 #include "core/caption.h"
+#include "font.h"
 
 namespace forms::fltk {
 
 ClassicButton::ClassicButton(int x, int y, int w, int h, const ButtonColors& colors)
     : Fl_Button(x, y, w, h), colors_(colors) {
+  // A caption's '&' is a character like any other: the layer gives captions no access keys,
+  // which no caption of the programs marks.
+  clear_flag(SHORTCUT_LABEL);
   color(colors.face);
   labelcolor(colors.text);
 }
@@ -34,11 +38,6 @@ int ClassicButton::handle(int event) {
       if (Fl::focus() != this) take_focus();
       return Fl_Button::handle(FL_DRAG);
     case FL_SHORTCUT:
-      // The letter after '&' in the caption clicks the button.
-      if (!test_shortcut()) return 0;
-      take_focus();
-      do_callback();
-      return 1;
     case FL_KEYBOARD:
     case FL_KEYUP:
       // The window hands keys to the layer, which applies the keyboard rules (Space, Enter,
@@ -127,14 +126,25 @@ Fl_Fontsize ClassicButton::FittingSize() {
   if (fit_.own == own && fit_.font == labelfont() && fit_.width == w() && fit_.caption == caption) {
     return fit_.size;
   }
-  const auto size = static_cast<Fl_Fontsize>(forms::CaptionSize(own, forms::CaptionRoom(w()), [&](forms::Integer at) {
-    labelsize(static_cast<Fl_Fontsize>(at));
-    int width = 0, height = 0;  // a width of 0: measured on one line
-    measure_label(width, height);
-    return static_cast<forms::Integer>(width);
-  }));
-  labelsize(own);
-  fit_ = {caption, labelfont(), own, size, w()};
+  const Fl_Font face = labelfont();
+  Fl_Fontsize size = own;
+  {
+    // Measured on a trial face, which keeps none of the sizes the caption is not drawn at.
+    TrialFace trial(face);
+    size = static_cast<Fl_Fontsize>(forms::CaptionSize(own, forms::CaptionRoom(w()), [&](forms::Integer at) {
+      labelfont(trial.At(static_cast<Fl_Fontsize>(at)));
+      labelsize(static_cast<Fl_Fontsize>(at));
+      int width = 0, height = 0;  // a width of 0: measured on one line
+      measure_label(width, height);
+      return static_cast<forms::Integer>(width);
+    }));
+    labelfont(face);
+    labelsize(own);
+    // Opened on the face itself while the trial still holds the same font, which Xft then
+    // hands over instead of opening it again.
+    fl_font(face, size);
+  }
+  fit_ = {caption, face, own, size, w()};
   return size;
 }
 

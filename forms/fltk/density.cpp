@@ -3,7 +3,6 @@
 #include <FL/x.H>
 #include <X11/Xresource.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,7 +21,7 @@ Integer DesktopPixelsPerInch() {
     if (parsed >= 24 && parsed <= 960) dpi = static_cast<Integer>(std::lround(parsed));
   }
   XrmDestroyDatabase(db);
-  return std::max<Integer>(dpi, 96);
+  return dpi;
 }
 
 }  // namespace forms::fltk

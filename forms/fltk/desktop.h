@@ -4,9 +4,10 @@
 //
 // Its files, one job each: desktop.cpp (the backend itself and its loop), main.cpp (the process's
 // entry point), process.cpp (the display, signals, the X server's errors and the lost
-// connection), window.cpp (a form's native window and what the user does in it),
-// window_manager.cpp (what the window manager is asked and told: frame, hints, names, state),
-// work_area.cpp (where windows may stand on the screen), button.cpp (a button's peer, drawn by
+// connection), window.cpp (a form's native window and what the user does in it), with
+// frame_placement.cpp (its frame and where it stands) and fixed_size.cpp (the size a fixed window
+// keeps), window_manager.cpp (what the window manager is asked and told: frame, hints, names,
+// state), work_area.cpp (where windows may stand on the screen), button.cpp (a button's peer, drawn by
 // classic_button.cpp), timer.cpp, error_box.cpp (the message box), the small helpers input.cpp,
 // font.cpp, colours.cpp, density.cpp and icon.cpp, and a11y/ (screen readers: session.h).
 #pragma once

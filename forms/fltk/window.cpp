@@ -26,10 +26,10 @@ static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION
 #include "button.h"
 #include "colours.h"
 #include "core/form.h"
-#include "core/placement.h"
 #include "core/pointer_place.h"
 #include "desktop.h"
 #include "fixed_size.h"
+#include "frame_placement.h"
 #include "input.h"
 #include "process.h"
 #include "window_manager.h"
@@ -37,24 +37,22 @@ static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3 && FL_PATCH_VERSION
 
 namespace forms::fltk {
 
-class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
+class Desktop::Window final : public Fl_Double_Window, public WindowPeer, private FramePlacement::Target {
  public:
   Window(Desktop& desk, TForm& form)
       : Fl_Double_Window(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight()),
         desk_(desk),
         form_(form),
+        placement_(form, *this),
         fixedSize_({form.ClientWidth(), form.ClientHeight()}) {
     end();  // buttons are added one by one as the core creates them
     box(FL_FLAT_BOX);
     color(ToFl(desk.ResolveColor(form.Color)));
-    if (form.BorderStyle == bsNone) border(0);
     xclass(Application->Title().c_str());
     iconlabel(Application->Title().c_str());  // the icon name is the application title, as on the task bar
     callback([](Fl_Widget*, void* w) { static_cast<Window*>(w)->Closing(); }, this);
     SetCaption(form.Caption());
     ApplySizeRange();
-    // The window manager works out the frame while the program goes on starting.
-    if (form.BorderStyle != bsNone && WindowManagerRunning()) frameQuery_.emplace(form);
   }
   ~Window() override {
     Fl::remove_timeout(&OnSizeCheck, this);
@@ -66,7 +64,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     copy_label(utf8.c_str());
     if (shown()) SetWindowNames(fl_xid(this), utf8, Application->Title());
   }
-  void SetPosition(Integer, Integer) override { Place(); }
+  void SetPosition(Integer, Integer) override { placement_.Place(); }
   void SetClientSize(Integer width, Integer height) override {
     fixedSize_.Keep({width, height});
     AsOwnChange([&] { size(width, height); });
@@ -81,18 +79,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
       show();
       return;
     }
-    // The window manager adds its frame after the window is mapped; until it says how large
-    // the frame is, the window cannot be put where the layer wants its frame to be. Asked
-    // beforehand, it usually tells.
-    const bool framed = form_.BorderStyle != bsNone && WindowManagerRunning();
-    if (framed && !frame_ && frameQuery_) {
-      frame_ = frameQuery_->Answer();
-      estimated_ = frame_.has_value();
-    }
-    frameQuery_.reset();
-    asked_ = TRect{form_.Left(), form_.Top(), form_.ClientWidth(), form_.ClientHeight()};
-    FitOnWorkArea(/*frameFinal=*/!framed || (frame_ && !estimated_));
-    Place();
+    placement_.BeforeMap();
     show();
     // FLTK asks for every decoration as it creates the window; the form's own hints go out in
     // the same batch as the map request, so that the window manager frames the window for them
@@ -100,7 +87,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     // its place).
     ApplyWindowManagerHints();
     SetWindowNames(fl_xid(this), form_.Caption(), Application->Title());
-    KeepPlaceAfterMap();
+    FramePlacement::KeepPlaceAfterMap(*this);
     XFlush(fl_display);  // the map request goes out now, not at the next wait for the server
     // While the window manager frames and maps the window (on a desktop, most of the time
     // before the first paint), the fonts are read and the captions measured at the sizes they
@@ -109,24 +96,13 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     for (int n = 0; n < children(); ++n) {
       if (auto* button = dynamic_cast<ClassicButton*>(child(n)); button && button->visible()) button->PrepareCaption();
     }
-    if (const auto f = ReadFrameExtents(fl_xid(this))) {
-      frame_ = *f;
-      estimated_ = false;
-    }
-    awaitingFrame_ = framed && !frame_;
-    if (!awaitingFrame_) {
-      FitOnWorkArea(/*frameFinal=*/!estimated_);
-      Place();
-    }
+    placement_.AfterMap(fl_xid(this));
     ApplyWindowManagerHints();
   }
   void InvalidateShape(const TRect& b, const std::string&) override {
     damage(FL_DAMAGE_ALL, b.Left, b.Top, b.Width, b.Height);
   }
-  FrameExtents Frame() const override {
-    if (form_.BorderStyle == bsNone) return {};
-    return frame_.value_or(FrameExtents{});
-  }
+  FrameExtents Frame() const override { return placement_.Frame(); }
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
     return std::make_unique<Button>(desk_, *this, button);
   }
@@ -141,29 +117,11 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   void PointerMoved(const XMotionEvent& m) { PointerAt(m.x, m.y, ShiftFromX(m.state)); }
 
   // --- From X: the window manager set or changed the frame. ---
-  void FrameChanged() {
-    const std::optional<FrameExtents> before = frame_;
-    frame_ = ReadFrameExtents(fl_xid(this));
-    if (!frame_) return;
-    // The first real frame puts the window in place, unless the estimate it was placed with
-    // proved right. Later changes are the window manager's own (maximising, say) and move
-    // nothing.
-    const bool place = awaitingFrame_ || (estimated_ && before != frame_);
-    awaitingFrame_ = estimated_ = false;
-    if (place) {
-      FitOnWorkArea(/*frameFinal=*/true);
-      Place();
-    }
-    asked_.reset();  // the frame is the window manager's own from here on
-  }
+  void FrameChanged() { placement_.FrameChanged(fl_xid(this)); }
 
-  // --- From X: the work area changed (the screen resized, a panel came or went). A window whose
-  // title bar left it is placed again; the others stay where the user left them. ---
+  // --- From X: the work area changed (the screen resized, a panel came or went). ---
   void WorkAreaChanged() {
-    if (!shown() || awaitingFrame_) return;  // one still waiting for its frame is placed then
-    const FrameExtents f = Frame();
-    const TRect outer{form_.Left(), form_.Top(), form_.Width(), form_.Height()};
-    if (TakeBounds(AfterWorkAreaChange(outer, Resizable(), f, WorkArea()), f)) Place();
+    if (shown()) placement_.WorkAreaChanged();
   }
 
   // --- From X: the window manager maximised the window, or restored it. ---
@@ -244,7 +202,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     Fl_Double_Window::resize(x, y, width, height);
     if (programmatic_) return;
     // The user or the window manager moved or resized the window.
-    if (!awaitingFrame_) {
+    if (!placement_.AwaitingFrame()) {
       const FrameExtents f = Frame();
       form_.NativeMoved(x - f.left, y - f.top);
     }
@@ -263,48 +221,13 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     programmatic_ = false;
   }
 
-  bool Resizable() const { return form_.BorderStyle == bsSizeable; }
-
-  // Where the window stands as it is shown: the place and size the layer asked for, put on the
-  // work area by the layer's rule with the frame as far as it is known (none, or the window
-  // manager's estimate), and once more from the same request when its final word on the frame
-  // differs. A window that fits stays where it was asked to be whatever the frame.
-  void FitOnWorkArea(bool frameFinal) {
-    if (!asked_) return;
-    const FrameExtents f = Frame();
-    const TRect outer{asked_->Left, asked_->Top, asked_->Width + f.left + f.right, asked_->Height + f.top + f.bottom};
-    TakeBounds(PlaceOnWorkArea(outer, Resizable(), f, WorkArea()), f);
-    if (frameFinal) asked_.reset();
+  // --- FramePlacement::Target ---
+  void MoveClient(int x, int y) override {
+    AsOwnChange([&] { position(x, y); });
   }
-
-  // Gives the window the outer rectangle `outer` with frame `f`: the layer hears of the place and
-  // client size as after the user's move or resize (Lorvane_1's button then clamps to the new
-  // size by its own rule). Whether anything changed; the caller places the window.
-  bool TakeBounds(const TRect& outer, const FrameExtents& f) {
-    const Integer width = std::max(outer.Width - f.left - f.right, Integer{1});
-    const Integer height = std::max(outer.Height - f.top - f.bottom, Integer{1});
-    const bool moved = outer.Left != form_.Left() || outer.Top != form_.Top();
-    const bool sized = width != form_.ClientWidth() || height != form_.ClientHeight();
-    if (moved) form_.NativeMoved(outer.Left, outer.Top);
-    if (sized) {
-      AsOwnChange([&] { size(width, height); });
-      ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
-      form_.NativeResized(width, height);
-    }
-    return moved || sized;
-  }
-
-  // FLTK maps a window where it reckons the window shows (the client area on the screen, with
-  // room for a one-pixel border and a 20-pixel title bar), but goes on saying it stands where it
-  // was put: a window placed partly off the screen, or against its edges, lands elsewhere. There
-  // it is moved back where the layer placed it.
-  void KeepPlaceAfterMap() {
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, x(), y(), w(), h());
-    const int side = border() ? 1 : 0, top = border() ? 20 : 0;
-    if (x() - side < sx || y() - top < sy || x() + w() + side > sx + sw || y() + h() + side > sy + sh) {
-      XMoveWindow(fl_display, fl_xid(this), x(), y());
-    }
+  void SizeClient(Integer width, Integer height) override {
+    AsOwnChange([&] { size(width, height); });
+    ApplySizeRange();  // FLTK fixes the size range of a window it resizes itself
   }
 
   // A window that is not sizeable keeps its size (fixed_size.h). The size is checked a moment
@@ -326,12 +249,6 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
     form_.NativeResized(wanted->width, wanted->height);
   }
 
-  // The layer positions the frame's top-left corner; FLTK positions the client area.
-  void Place() {
-    const FrameExtents f = Frame();
-    AsOwnChange([&] { position(form_.Left() + f.left, form_.Top() + f.top); });
-  }
-
   void ApplySizeRange() {
     const SizeRange r = SizeRangeFor(form_);
     size_range(r.minWidth, r.minHeight, r.maxWidth, r.maxHeight);
@@ -340,7 +257,7 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
 
   // The form's border style and icons as window manager hints.
   void ApplyWindowManagerHints() {
-    if (shown() && form_.BorderStyle != bsNone) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
+    if (shown()) SetMotifHints(fl_xid(this), MotifHintsFor(form_));
   }
 
   // Entering the window and the movement that brought the pointer there arrive as two events
@@ -379,33 +296,21 @@ class Desktop::Window final : public Fl_Double_Window, public WindowPeer {
   }
 
   void DrawShape(const TShape& shape) {
-    const TRect box = shape.FigureRect();
-    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
-    const int pen = shape.Pen()->Width();
-    // The pen is drawn inside the box.
-    const int x = box.Left + pen / 2, y = box.Top + pen / 2;
-    const int w = box.Width - pen + 1, h = box.Height - pen + 1;
+    // The one-pixel pen is drawn inside the box.
+    const TRect box = shape.CircleBox();
     if (shape.Brush()->Style() == bsSolid) {
       fl_color(ToFl(desk_.ResolveColor(shape.Brush()->Color())));
-      ellipse ? fl_pie(x, y, w, h, 0, 360) : fl_rectf(x, y, w, h);
+      fl_pie(box.Left, box.Top, box.Width, box.Height, 0, 360);
     }
-    if (shape.Pen()->Style() == psSolid) {
-      fl_color(ToFl(desk_.ResolveColor(shape.Pen()->Color())));
-      fl_line_style(FL_SOLID, pen);
-      ellipse ? fl_arc(x, y, w, h, 0, 360) : fl_rect(x, y, w, h);
-      fl_line_style(0);
-    }
+    fl_color(ToFl(desk_.ResolveColor(shape.Pen()->Color())));
+    fl_line_style(FL_SOLID, 1);  // a wide line of 1, not X's thin line, which may be drawn otherwise
+    fl_arc(box.Left, box.Top, box.Width, box.Height, 0, 360);
+    fl_line_style(0);
   }
 
   Desktop& desk_;
   TForm& form_;
-  std::optional<FrameExtents> frame_;
-  bool awaitingFrame_ = false;
-  bool estimated_ = false;  // frame_ is the window manager's estimate, not yet its word
-  std::optional<FrameQuery> frameQuery_;  // asked when built, answered when first shown
-  // The layer's place (frame's corner) and client size when the window was shown, kept until
-  // the frame it is placed with is the window manager's own.
-  std::optional<TRect> asked_;
+  FramePlacement placement_;  // the frame and where the window stands
   bool programmatic_ = false;
   bool unbuffered_ = false;  // no back buffer could be had at this size
   ::Window paintedWindow_ = 0;  // the native window painted at least once

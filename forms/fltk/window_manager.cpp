@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/border_icons.h"
 #include "core/form.h"
 #include "core/utf8.h"
 
@@ -128,9 +127,7 @@ Maximised MaximisedState(::Window xid) {
 
 namespace {
 
-TBorderIcons ShownIcons(const TForm& form) { return ShownBorderIcons(form.BorderStyle, form.BorderIcons); }
-
-bool HasMaximizeBox(const TForm& form) { return ShownIcons(form) & biMaximize; }
+bool HasMaximizeBox(const TForm& form) { return form.BorderIcons & biMaximize; }
 
 }  // namespace
 
@@ -150,7 +147,7 @@ MotifHints MotifHintsFor(const TForm& form) {
   } else if (HasMaximizeBox(form)) {
     h.functions |= kFuncResize;  // see SizeRangeFor: no handle, and the window keeps its size
   }
-  const TBorderIcons icons = ShownIcons(form);
+  const TBorderIcons icons = form.BorderIcons;
   if (icons & biSystemMenu) {
     h.functions |= kFuncClose;
     h.decorations |= kMenu;

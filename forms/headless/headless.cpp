@@ -49,7 +49,7 @@ class Desktop::Window : public WindowPeer {
   Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
     desk_.windows_[&form_] = this;
     ++desk_.windowsAlive_;
-    if (form.BorderStyle != bsNone) frame_ = desk_.options_.frame;
+    frame_ = desk_.options_.frame;
   }
   ~Window() override {
     desk_.windows_.erase(&form_);
@@ -126,8 +126,6 @@ void Desktop::ShowError(const std::string& title, const std::string& message) {
   errors_.emplace_back(title, message);
 }
 
-bool Desktop::Live(const TForm& form) const { return Mapped(form); }
-
 bool Desktop::Mapped(const TForm& form) const {
   const auto it = windows_.find(&form);
   return it != windows_.end() && it->second->Mapped();
@@ -151,16 +149,16 @@ void Desktop::Advance(std::int64_t ms) {
 }
 
 void Desktop::MoveMouse(TForm& form, Integer x, Integer y, TShiftState shift) {
-  if (!Live(form) || x < 0 || y < 0 || x >= form.ClientWidth() || y >= form.ClientHeight()) return;
+  if (!Mapped(form) || x < 0 || y < 0 || x >= form.ClientWidth() || y >= form.ClientHeight()) return;
   pointer_ = {&form, x, y};
   form.MouseMove(shift, x, y);
 }
 
 void Desktop::Click(TForm& form, Integer x, Integer y) {
-  if (!Live(form)) return;
+  if (!Mapped(form)) return;
   // The pointer has to get there first: a control under it sees it arrive before the press.
   if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
-  if (!Live(form)) return;
+  if (!Mapped(form)) return;
   if (auto* button = dynamic_cast<TButton*>(form.ControlAt(x, y))) {
     form.FocusTaken(button);  // a native button takes the focus itself, at the press
     button->Click();
@@ -168,7 +166,7 @@ void Desktop::Click(TForm& form, Integer x, Integer y) {
 }
 
 void Desktop::PressPointer(TForm& form, Integer x, Integer y) {
-  if (!Live(form)) return;
+  if (!Mapped(form)) return;
   if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
   pointerPressed_ = dynamic_cast<TButton*>(form.ControlAt(x, y));
   if (pointerPressed_) form.FocusTaken(pointerPressed_);
@@ -177,7 +175,7 @@ void Desktop::PressPointer(TForm& form, Integer x, Integer y) {
 void Desktop::ReleasePointer(TForm& form, Integer x, Integer y) {
   TButton* pressed = pointerPressed_;
   pointerPressed_ = nullptr;
-  if (!Live(form)) return;
+  if (!Mapped(form)) return;
   if (pointer_.form != &form || pointer_.x != x || pointer_.y != y) MoveMouse(form, x, y);
   if (pressed && pressed == form.ControlAt(x, y)) pressed->Click();
 }
@@ -188,25 +186,25 @@ void Desktop::PressKey(TForm& form, Key key, TShiftState shift) {
 }
 
 void Desktop::KeyDown(TForm& form, Key key, TShiftState shift) {
-  if (Live(form)) form.KeyDown(key, shift);
+  if (Mapped(form)) form.KeyDown(key, shift);
 }
 
 void Desktop::KeyUp(TForm& form, Key key, TShiftState shift) {
-  if (Live(form)) form.KeyUp(key, shift);
+  if (Mapped(form)) form.KeyUp(key, shift);
 }
 
 void Desktop::CloseBox(TForm& form) {
-  if (Live(form)) form.CloseRequested();
+  if (Mapped(form)) form.CloseRequested();
 }
 
 void Desktop::DragResize(TForm& form, Integer clientWidth, Integer clientHeight) {
-  if (!Live(form) || form.BorderStyle != bsSizeable) return;
+  if (!Mapped(form) || form.BorderStyle != bsSizeable) return;
   form.NativeResized(clientWidth, clientHeight);
 }
 
 void Desktop::ChangeDensity(TForm& form, Integer pixelsPerInch, Integer left, Integer top) {
   if (!windows_.count(&form)) return;
-  form.ChangeScale(pixelsPerInch, form.CurrentPixelsPerInch());
+  form.ScreenDensityChanged(pixelsPerInch);
   form.NativeMoved(left, top);
 }
 

@@ -90,7 +90,6 @@ class Desktop : public Backend {
     std::int64_t due;
     std::function<void()> tick;
   };
-  bool Live(const TForm& form) const;
 
   Options options_;
   Script user_;

@@ -146,21 +146,10 @@ void Canvas::Clip(const TRect& given) {
 void Canvas::Unclip() { cairo_reset_clip(cr_); }
 
 void DrawShape(Canvas& canvas, const TShape& shape, const Backend& desk) {
-  const TRect box = shape.FigureRect();
-  const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
-  const int pen = static_cast<int>(shape.Pen()->Width());
-  if (shape.Brush()->Style() == bsSolid) {
-    const Rgb c = desk.ResolveColor(shape.Brush()->Color());
-    ellipse ? canvas.Ellipse(box, true, c, 0) : canvas.Fill(box, c);
-  }
-  if (shape.Pen()->Style() == psSolid && pen > 0) {
-    const Rgb c = desk.ResolveColor(shape.Pen()->Color());
-    if (ellipse) {
-      canvas.Ellipse(box, false, c, pen);
-    } else {
-      for (int i = 0; i < pen; ++i) canvas.Outline({box.Left + i, box.Top + i, box.Width - 2 * i, box.Height - 2 * i}, c);
-    }
-  }
+  // A circle, filled once its brush is solid, outlined by its one-pixel pen.
+  const TRect box = shape.CircleBox();
+  if (shape.Brush()->Style() == bsSolid) canvas.Ellipse(box, true, desk.ResolveColor(shape.Brush()->Color()), 0);
+  canvas.Ellipse(box, false, desk.ResolveColor(shape.Pen()->Color()), 1);
 }
 
 Integer TextWidth(const std::string& utf8, int size) {

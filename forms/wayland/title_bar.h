@@ -20,7 +20,7 @@ enum class FramePart {
 
 struct TitleBar {
   TFormBorderStyle style = bsSingle;
-  TBorderIcons icons = 0;  // as shown (ShownBorderIcons)
+  TBorderIcons icons = 0;  // the form's
 
   static constexpr Integer kCaptionHeight = 18;
   static constexpr Integer kIconWidth = 16, kIconHeight = 14;

@@ -15,7 +15,6 @@
 
 #include "buffer.h"
 #include "button.h"
-#include "core/border_icons.h"
 #include "core/placement.h"
 #include "core/pointer_place.h"
 #include "density.h"
@@ -40,7 +39,7 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
         height_(static_cast<int>(form.ClientHeight())),
         kept_{width_, height_} {
     bar_.style = form.BorderStyle;
-    bar_.icons = ShownBorderIcons(form.BorderStyle, form.BorderIcons);
+    bar_.icons = form.BorderIcons;
     surface_ = wl_compositor_create_surface(desk_.Compositor());
     static const wl_surface_listener listener = {
         .enter = [](void* w, wl_surface*, wl_output* o) { static_cast<Window*>(w)->OutputEntered(o, true); },
@@ -126,8 +125,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     ApplySizeRange();
     // The compositor's title bar where it offers one; else, or where it answers that the client
     // decorates itself, the backend's own (title_bar.h).
-    drawsFrame_ = form_.BorderStyle != bsNone && !desk_.Decorations();
-    if (desk_.Decorations() && form_.BorderStyle != bsNone) {
+    drawsFrame_ = !desk_.Decorations();
+    if (desk_.Decorations()) {
       decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(desk_.Decorations(), toplevel_);
       static const zxdg_toplevel_decoration_v1_listener decorationListener = {
           .configure =

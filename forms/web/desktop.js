@@ -60,6 +60,7 @@ class ClassicDesktop {
     });
     window.addEventListener('blur', () => this.keysDown.clear());
     this.watchWorkArea();
+    keepDevicePixel();
   }
 
   // --- The work area: the desktop above the task bar, in whole pixels ---
@@ -169,7 +170,7 @@ class ClassicDesktop {
     }
     // Alt+Space opens the active window's system menu.
     if (event.altKey && (event.code === 'Space' || event.key === ' ') && !event.ctrlKey && !event.metaKey && this.active &&
-        this.active.shown && !this.active.minimised && this.active.top > 0 && this.active.icons & SYSTEM_MENU) {
+        this.active.shown && !this.active.minimised) {
       event.preventDefault();
       this.active.menu.open();
       return;
@@ -235,12 +236,30 @@ class ClassicDesktop {
   focusInset() {
     return Math.round(parseFloat(getComputedStyle(this.root).getPropertyValue('--focus-inset')));
   }
-  // The width of a line of text in a font (a window's client style) at a size, rounded up.
-  // Measured out of sight, so that a window need not show; each text, font and size once.
-  textWidth(font, pixels, text) {
-    const key = [font.fontFamily, font.fontStretch, font.fontWeight, font.fontStyle, pixels, text].join('|');
+  // The width of a line of text in a font (a window's client style) and language (which
+  // picks a browser's minimum font size) at a size, rounded up. Measured out of sight, so that
+  // a window need not show; each text, font, language and size once.
+  textWidth(font, pixels, text, lang) {
+    const key = [font.fontFamily, font.fontStretch, font.fontWeight, font.fontStyle, lang, pixels, text].join('|');
     let width = this.textWidths.get(key);
-    if (width !== undefined) return width;
+    if (width === undefined) this.textWidths.set(key, width = Math.ceil(this.measured(font, pixels, text, lang)));
+    return width;
+  }
+  // The least size the browser draws text at in a font and language: its minimum font size, or
+  // 1 without one. The style does not say so (Firefox gives the size asked for, and draws a
+  // larger one), so it is taken from the drawn width of a text asked for at one pixel against
+  // its width at a size above any minimum.
+  leastTextSize(font, lang) {
+    const key = [font.fontFamily, font.fontStretch, font.fontWeight, font.fontStyle, lang, 'least'].join('|');
+    let size = this.textWidths.get(key);
+    if (size === undefined) {
+      const text = 'ННННННННННHHHHHHHHHH', large = 500;
+      size = Math.max(1, Math.round(large * this.measured(font, 1, text, lang) / this.measured(font, large, text, lang)));
+      this.textWidths.set(key, size);
+    }
+    return size;
+  }
+  measured(font, pixels, text, lang) {
     if (!this.measure) this.measure = element('span', 'text-measure', this.root);
     const s = this.measure.style;
     s.fontFamily = font.fontFamily;
@@ -248,10 +267,10 @@ class ClassicDesktop {
     s.fontWeight = font.fontWeight;
     s.fontStyle = font.fontStyle;
     s.fontSize = pixels + 'px';
+    if (lang) this.measure.lang = lang;
+    else this.measure.removeAttribute('lang');
     this.measure.textContent = text;
-    width = Math.ceil(this.measure.getBoundingClientRect().width);
-    this.textWidths.set(key, width);
-    return width;
+    return this.measure.getBoundingClientRect().width;
   }
 
   // The keys held down now (KeyboardEvent.code).

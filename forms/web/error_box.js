@@ -28,6 +28,7 @@ function messageBox(desktop, title, text, onClose) {
   const ok = element('button', 'default', row);
   ok.type = 'button';
   ok.textContent = 'OK';
+  focusDots(ok);
   const focusBefore = document.activeElement;
   const close = () => {
     shade.remove();

@@ -2,8 +2,8 @@
 // the border icons (minimise, maximise, restore, close).
 'use strict';
 
-// Border icons, as the layer numbers them.
-const SYSTEM_MENU = 1, MINIMIZE = 2, MAXIMIZE = 4;
+// The maximise box, as the layer numbers the border icons (the minimise box comes with it).
+const MAXIMIZE = 4;
 
 // The glyphs of the title bar's buttons, 16 x 14, drawn in whole pixels.
 const GLYPHS = {

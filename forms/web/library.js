@@ -28,8 +28,8 @@ mergeInto(LibraryManager.library, {
     });
   },
   forms_page_window_font__deps: ['$FormsPage'],
-  forms_page_window_font: function (id, name, pixels, bold, italic, rgb) {
-    FormsPage.windows[id].setFont(UTF8ToString(name), pixels, bold, italic, rgb);
+  forms_page_window_font: function (id, pixels, rgb) {
+    FormsPage.windows[id].setFont(pixels, rgb);
   },
   forms_page_window_caption__deps: ['$FormsPage'],
   forms_page_window_caption: function (id, caption) { FormsPage.windows[id].setCaption(UTF8ToString(caption)); },
@@ -58,9 +58,8 @@ mergeInto(LibraryManager.library, {
     delete FormsPage.windows[id];
   },
   forms_page_shape__deps: ['$FormsPage'],
-  forms_page_shape: function (id, name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
-    FormsPage.windows[id].shape(UTF8ToString(name), !!ellipse, left, top, width, height, pen, penRgb, brushRgb,
-                                !!visible);
+  forms_page_shape: function (id, name, left, top, width, height, penRgb, brushRgb, visible) {
+    FormsPage.windows[id].shape(UTF8ToString(name), left, top, width, height, penRgb, brushRgb, !!visible);
   },
 
   forms_page_button_new__deps: ['$FormsPage'],
@@ -108,6 +107,11 @@ mergeInto(LibraryManager.library, {
   forms_page_caption_width: function (id, pixels) {
     var b = FormsPage.buttons[id];
     return b[0].captionWidth(b[1], pixels);
+  },
+  forms_page_least_caption_size__deps: ['$FormsPage'],
+  forms_page_least_caption_size: function (id) {
+    var b = FormsPage.buttons[id];
+    return b[0].leastCaptionSize(b[1]);
   },
   forms_page_button_caption_size__deps: ['$FormsPage'],
   forms_page_button_caption_size: function (id, pixels) {

@@ -4,14 +4,21 @@
 // A window's system menu, as the classic desktop opens it from the title bar's icon or with
 // Alt+Space: Restore, Minimise, Maximise and Close, each greyed where the window cannot do it
 // now. The arrow keys move through it, Enter or a letter chooses, Esc or a press elsewhere
-// closes it and gives the focus back.
+// closes it and gives the focus back. Each item's letter (after '&' below) is drawn underlined,
+// as the desktop's own menu marks it; the programs' captions have no such letters.
 const MENU_ITEMS = [
   ['restore', '&Restore', (w) => !!w.maximised, (w) => w.toggleMaximised()],
-  ['minimise', 'Mi&nimise', (w) => w.minButton && !w.minButton.disabled, (w) => w.minimise()],
-  ['maximise', 'Ma&ximise', (w) => w.maxButton && !w.maxButton.disabled && !w.maximised, (w) => w.toggleMaximised()],
+  ['minimise', 'Mi&nimise', (w) => !!w.minButton, (w) => w.minimise()],
+  ['maximise', 'Ma&ximise', (w) => !!w.maxButton && !w.maximised, (w) => w.toggleMaximised()],
   null,
   ['close', '&Close', () => true, (w) => w.events.close()],
 ];
+function setMenuCaption(item, caption) {
+  const at = caption.indexOf('&');
+  item.append(caption.slice(0, at));
+  element('u', '', item).textContent = caption[at + 1];
+  item.append(caption.slice(at + 2));
+}
 class SystemMenu {
   constructor(w) {
     this.window = w;
@@ -37,7 +44,7 @@ class SystemMenu {
       const item = element('div', 'menu-item ' + kind, menu);
       item.setAttribute('role', 'menuitem');
       item.tabIndex = -1;
-      setCaption(item, caption);
+      setMenuCaption(item, caption);
       item.dataset.key = caption[caption.indexOf('&') + 1].toLowerCase();
       const on = !!enabled(w);
       item.setAttribute('aria-disabled', String(!on));

@@ -11,26 +11,15 @@ function markLanguage(target, text) {
   else target.removeAttribute('lang');
 }
 
-// Underlines the letter after '&', as a classic caption marks its access key; '&&' is '&'.
-// A caption the element already shows is left as it is.
+// Shows a caption as it is ('&' included: captions mark no access key). A caption the element
+// already shows is left as it is.
 function setCaption(target, caption) {
-  const drawn = document.createDocumentFragment();
-  let text = '';
-  for (let i = 0; i < caption.length; ++i) {
-    if (caption[i] === '&' && i + 1 < caption.length) {
-      ++i;
-      if (caption[i] !== '&') {
-        if (text) drawn.appendChild(document.createTextNode(text));
-        text = '';
-        element('u', '', drawn).textContent = caption[i];
-        continue;
-      }
-    }
-    text += caption[i];
-  }
-  if (text) drawn.appendChild(document.createTextNode(text));
   markLanguage(target, caption);
-  const now = target.childNodes, next = drawn.childNodes;
-  if (now.length === next.length && [...now].every((n, i) => n.isEqualNode(next[i]))) return;
-  target.replaceChildren(drawn);
+  // A button's focus rectangle (focus_dots.js) stays, ahead of the letters.
+  const dots = target.querySelector(':scope > svg.focus-dots');
+  const now = [...target.childNodes].filter((n) => n !== dots);
+  const shown = caption ? now.length === 1 && now[0].nodeType === Node.TEXT_NODE && now[0].textContent === caption
+                        : now.length === 0;
+  if (shown) return;
+  target.replaceChildren(...(dots ? [dots] : []), ...(caption ? [caption] : []));
 }

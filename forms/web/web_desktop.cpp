@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "core/border_icons.h"
 #include "core/caption.h"
 #include "core/placement.h"
 #include "core/pointer_place.h"
@@ -15,7 +14,7 @@
 extern "C" {
 void forms_page_window_new(int id, const char* caption, int sizeable, int icons, int left, int top, int clientWidth,
                            int clientHeight, int frameSide, int frameTop, int faceRgb, int minWidth, int minHeight);
-void forms_page_window_font(int id, const char* name, int pixels, int bold, int italic, int rgb);
+void forms_page_window_font(int id, int pixels, int rgb);
 void forms_page_window_caption(int id, const char* caption);
 void forms_page_window_place(int id, int left, int top);
 void forms_page_window_size(int id, int clientWidth, int clientHeight);
@@ -24,7 +23,7 @@ void forms_page_window_bounds(int id, int left, int top, int clientWidth, int cl
 void forms_page_work_area(int* width, int* height);
 void forms_page_window_visible(int id, int visible);
 void forms_page_window_free(int id);
-void forms_page_shape(int window, const char* name, int ellipse, int left, int top, int width, int height, int pen,
+void forms_page_shape(int window, const char* name, int left, int top, int width, int height,
                       int penRgb, int brushRgb, int visible);
 void forms_page_button_new(int window, int id, const char* caption, int left, int top, int width, int height,
                            int visible, int enabled, int isDefault, int rgb);
@@ -38,6 +37,7 @@ void forms_page_button_pressed(int id, int pressed);
 void forms_page_button_free(int id);
 int forms_page_focus_inset();                       // where the stylesheet draws a focus rectangle
 int forms_page_caption_width(int id, int pixels);   // the button's caption at that size, rounded up
+int forms_page_least_caption_size(int id);          // the least size the page draws its caption at
 void forms_page_button_caption_size(int id, int pixels);
 void forms_page_timer_start(int id, int intervalMs);
 void forms_page_timer_stop(int id);
@@ -107,15 +107,16 @@ class NativeButton final : public ButtonPeer {
   int Window() const { return window_; }
   Integer FittedWidth() const { return fittedWidth_; }
   // The caption's size by the layer's rule, inside the focus rectangle where the stylesheet
-  // draws it, measured by the page in the window's font. Again whenever the caption, the
-  // button's width or the window's font changes.
+  // draws it, measured by the page in the window's font, no smaller than the browser draws
+  // text (its minimum font size). Again whenever the caption, the button's width or the
+  // window's font changes.
   void FitCaption(Integer width) {
     static const Integer inset = forms_page_focus_inset();
     fittedWidth_ = width;
     const Integer own = FontPixels(button_.Parent()->Font);
-    const Integer size = CaptionSize(own, CaptionRoom(width, inset), [&](Integer at) {
-      return forms_page_caption_width(id_, at);
-    });
+    const Integer size = CaptionSize(
+        own, CaptionRoom(width, inset), [&](Integer at) { return forms_page_caption_width(id_, at); },
+        forms_page_least_caption_size(id_));
     forms_page_button_caption_size(id_, size);
   }
 
@@ -136,7 +137,7 @@ class NativeWindow final : public WindowPeer {
         ends_(TitleBarEndsFor(form.BorderStyle, form.BorderIcons)) {
     const WindowSize least = MinimumWindowSize(frame_, ends_);
     forms_page_window_new(id_, form.Caption().c_str(), form.BorderStyle == bsSizeable,
-                          static_cast<int>(ShownBorderIcons(form.BorderStyle, form.BorderIcons)),
+                          static_cast<int>(form.BorderIcons),
                           form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight(), frame_.left, frame_.top,
                           Css(desk.ResolveColor(form.Color)), least.width, least.height);
     FontChanged();
@@ -163,7 +164,7 @@ class NativeWindow final : public WindowPeer {
   void FontChanged() override {
     const TFont& f = form_.Font;
     // The layout's font colour is not kept: text is in the desktop's button text colour.
-    forms_page_window_font(id_, f.Name.c_str(), FontPixels(f), f.Bold, f.Italic, Css(desk_.ResolveColor(clBtnText)));
+    forms_page_window_font(id_, FontPixels(f), Css(desk_.ResolveColor(clBtnText)));
     for (const auto& [id, button] : buttons) {
       if (button->Window() == id_) button->FitCaption(button->FittedWidth());
     }
@@ -227,13 +228,14 @@ class NativeWindow final : public WindowPeer {
     area_ = WorkArea();
     const TRect shown = PlaceOnWorkArea(Outer(), Sizeable(), frame_, area_, ends_);
     forms_page_window_place_on_area(id_, shown.Left, shown.Top, ClientWidthOf(shown), ClientHeightOf(shown));
-    Heard(shown);
+    ReportToLayer(shown);
   }
   void ShowAt(const TRect& r) {
     forms_page_window_bounds(id_, r.Left, r.Top, ClientWidthOf(r), ClientHeightOf(r));
-    Heard(r);
+    ReportToLayer(r);
   }
-  void Heard(const TRect& r) {
+  // The layer hears of the window's outer rectangle `r` as after the user's move and resize.
+  void ReportToLayer(const TRect& r) {
     if (r.Left != form_.Left() || r.Top != form_.Top()) form_.NativeMoved(r.Left, r.Top);
     if (ClientWidthOf(r) != form_.ClientWidth() || ClientHeightOf(r) != form_.ClientHeight()) {
       form_.NativeResized(ClientWidthOf(r), ClientHeightOf(r));
@@ -250,12 +252,10 @@ class NativeWindow final : public WindowPeer {
   }
 
   void Draw(const TShape& shape) {
-    const TRect box = shape.FigureRect();
-    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
-    const TPen& pen = *shape.Pen();
+    const TRect box = shape.CircleBox();
     const TBrush& brush = *shape.Brush();
-    forms_page_shape(id_, shape.Name.c_str(), ellipse, box.Left, box.Top, box.Width, box.Height, pen.Width(),
-                     pen.Style() == psSolid ? Css(desk_.ResolveColor(pen.Color())) : -1,
+    forms_page_shape(id_, shape.Name.c_str(), box.Left, box.Top, box.Width, box.Height,
+                     Css(desk_.ResolveColor(shape.Pen()->Color())),
                      brush.Style() == bsSolid ? Css(desk_.ResolveColor(brush.Color())) : -1, shape.Visible());
   }
 
@@ -291,26 +291,19 @@ class Timer final : public TimerPeer {
 
 FrameExtents FrameFor(TFormBorderStyle style) {
   constexpr Integer kCaption = 18;
-  switch (style) {
-    case bsNone: return {};
-    case bsSizeable: return {4, 4, 4 + kCaption, 4};
-    case bsSingle:
-    case bsDialog: break;
-  }
-  return {3, 3, 3 + kCaption, 3};
+  const Integer border = style == bsSizeable ? 4 : 3;
+  return {border, border, border + kCaption, border};
 }
 
 // As classic.css draws the title bar: 2 px in from the frame, the 16-px icon and 3 px after it at
 // the start; 16-px border icons, the close box 2 px apart from the others, at the end.
 TitleBarEnds TitleBarEndsFor(TFormBorderStyle style, TBorderIcons icons) {
   const FrameExtents frame = FrameFor(style);
-  const TBorderIcons shown = ShownBorderIcons(style, icons);
-  if (frame.top == 0) return {};
   constexpr Integer kInset = 2, kIcon = 16 + 3, kButton = 16, kCloseGap = 2;
-  const bool withIcon = shown & biSystemMenu;
-  const bool boxes = shown & (biMinimize | biMaximize);
-  const Integer boxWidths = !withIcon ? 0 : boxes ? 3 * kButton + kCloseGap : kButton + kCloseGap;
-  return {frame.left + kInset + (withIcon ? kIcon : 0), frame.right + kInset + boxWidths};
+  // Every window has the system menu's icon and the close box; the minimise and maximise boxes
+  // come together.
+  const Integer boxWidths = icons & biMaximize ? 3 * kButton + kCloseGap : kButton + kCloseGap;
+  return {frame.left + kInset + kIcon, frame.right + kInset + boxWidths};
 }
 
 Desktop::Desktop() = default;

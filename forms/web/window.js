@@ -42,7 +42,6 @@ class ClassicWindow {
     this.side = options.frameSide;
     this.top = options.frameTop;
     this.sizeable = options.sizeable;
-    this.icons = options.icons;
     this.left = options.left;
     this.topEdge = options.top;
     this.clientWidth = options.clientWidth;
@@ -57,7 +56,7 @@ class ClassicWindow {
     const make = this.part.bind(this);
 
     const root = this.element = make('div', 'window', null);
-    root.className = 'window inactive' + (this.sizeable ? ' sizeable' : '') + (this.top === 0 ? ' borderless' : '');
+    root.className = 'window inactive' + (this.sizeable ? ' sizeable' : '');
     root.setAttribute('role', 'dialog');
     desktop.keyboardWayIn(this);
     root.hidden = true;
@@ -67,7 +66,9 @@ class ClassicWindow {
 
     const bar = this.titleBar = make('div', 'title-bar', root);
     this.menu = new SystemMenu(this);
-    if (options.icons & SYSTEM_MENU && desktop.icon) {
+    // Every window has the system menu and its close box; the minimise and maximise boxes come
+    // together, and the traffic light has neither.
+    if (desktop.icon) {
       const icon = titleIcon(desktop.icon, bar, make);
       icon.addEventListener('click', () => (this.menu.isOpen() ? this.menu.close() : this.menu.open()));
       // A double click on the icon closes the window, as on the classic desktop.
@@ -79,18 +80,14 @@ class ClassicWindow {
     }
     this.titleText = make('span', 'title-text', bar);
     const controls = make('span', 'title-buttons', bar);
-    if (options.icons & SYSTEM_MENU && options.icons & (MINIMIZE | MAXIMIZE)) {
-      const min = this.minButton = titleButton('minimise', 'Minimise', controls, make);
-      min.disabled = !(options.icons & MINIMIZE);
-      min.addEventListener('click', () => this.minimise());
+    if (options.icons & MAXIMIZE) {
+      this.minButton = titleButton('minimise', 'Minimise', controls, make);
+      this.minButton.addEventListener('click', () => this.minimise());
       this.maxButton = titleButton('maximise', 'Maximise', controls, make);
-      this.maxButton.disabled = !(options.icons & MAXIMIZE);
       this.maxButton.addEventListener('click', () => this.toggleMaximised());
     }
-    if (options.icons & SYSTEM_MENU) {
-      const close = titleButton('close', 'Close', controls, make);
-      close.addEventListener('click', () => this.events.close());
-    }
+    const close = titleButton('close', 'Close', controls, make);
+    close.addEventListener('click', () => this.events.close());
 
     const client = this.client = make('div', 'client', root);
     client.style.background = css(options.face);
@@ -140,43 +137,30 @@ class ClassicWindow {
     if (visible) this.desktop.windowShown(this);
     else this.desktop.showKeysHint();
   }
-  setFont(name, pixels, bold, italic, rgb) {
+  setFont(pixels, rgb) {
     const s = this.client.style;
-    // Where the classic face is missing, the condensed sans face stands in: it fits captions
-    // in the buttons that were sized for the classic one.
-    s.fontFamily = '"' + name + '", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
+    // The layouts' face, "MS Sans Serif"; where it is missing, the condensed sans face stands in:
+    // it fits captions in the buttons that were sized for the classic one.
+    s.fontFamily = '"MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", "Liberation Sans", Arial, sans-serif';
     s.fontStretch = 'condensed';
     s.fontSize = pixels + 'px';
-    s.fontWeight = bold ? 'bold' : 'normal';
-    s.fontStyle = italic ? 'italic' : 'normal';
     s.color = css(rgb);
   }
-  // A figure in its box, its pen drawn inside the box; colours -1 for none.
-  shape(name, ellipse, left, top, width, height, pen, penRgb, brushRgb, visible) {
+  // A circle in its box, its one-pixel pen drawn inside the box; a fill of -1 for none.
+  shape(name, left, top, width, height, penRgb, brushRgb, visible) {
     let e = this.shapeElements.get(name);
-    const tag = ellipse ? 'ellipse' : 'rect';
-    if (!e || e.tagName !== tag) {
-      const fresh = !e && this.adoption && this.adoption.take(tag, null, this.shapes) || svgElement(tag, {}, null);
-      if (e) e.replaceWith(fresh); else if (!fresh.isConnected) this.shapes.appendChild(fresh);
-      this.shapeElements.set(name, e = fresh);
+    if (!e) {
+      e = this.adoption && this.adoption.take('ellipse', null, this.shapes) || svgElement('ellipse', {}, this.shapes);
+      this.shapeElements.set(name, e);
     }
-    const inset = pen / 2;
-    const w = Math.max(width - pen, 0), h = Math.max(height - pen, 0);
-    if (ellipse) {
-      e.setAttribute('cx', left + width / 2);
-      e.setAttribute('cy', top + height / 2);
-      e.setAttribute('rx', w / 2);
-      e.setAttribute('ry', h / 2);
-    } else {
-      e.setAttribute('x', left + inset);
-      e.setAttribute('y', top + inset);
-      e.setAttribute('width', w);
-      e.setAttribute('height', h);
-      e.setAttribute('shape-rendering', 'crispEdges');
-    }
+    const w = Math.max(width - 1, 0), h = Math.max(height - 1, 0);
+    e.setAttribute('cx', left + width / 2);
+    e.setAttribute('cy', top + height / 2);
+    e.setAttribute('rx', w / 2);
+    e.setAttribute('ry', h / 2);
     e.setAttribute('fill', brushRgb < 0 ? 'none' : css(brushRgb));
-    e.setAttribute('stroke', penRgb < 0 ? 'none' : css(penRgb));
-    e.setAttribute('stroke-width', pen);
+    e.setAttribute('stroke', css(penRgb));
+    e.setAttribute('stroke-width', 1);
     e.style.display = visible ? '' : 'none';
   }
   // A push button in the client area: a real <button>, its caption the text.
@@ -186,6 +170,7 @@ class ClassicWindow {
     b.tabIndex = -1;  // Tab is the layer's
     b.setAttribute('elementtiming', 'button');
     b.style.color = css(rgb);
+    focusDots(b);
     setCaption(b, caption);
     this.placeButton(b, left, top, width, height);
     b.hidden = !visible;
@@ -214,7 +199,10 @@ class ClassicWindow {
   // The caption's width at a size in the window's font, and the size it is drawn at: the
   // backend picks the size by the layer's rule.
   captionWidth(b, pixels) {
-    return this.desktop.textWidth(this.client.style, pixels, b.textContent);
+    return this.desktop.textWidth(this.client.style, pixels, b.textContent, b.lang);
+  }
+  leastCaptionSize(b) {
+    return this.desktop.leastTextSize(this.client.style, b.lang);
   }
   setCaptionSize(b, pixels) {
     b.style.fontSize = pixels + 'px';
@@ -347,9 +335,8 @@ class ClassicWindow {
     });
     this.element.addEventListener('pointerdown', () => this.desktop.activate(this), true);
     this.titleBar.addEventListener('dblclick', (event) => {
-      if (!event.target.closest('button') && this.maxButton && !this.maxButton.disabled) this.toggleMaximised();
+      if (!event.target.closest('button') && this.maxButton) this.toggleMaximised();
     });
-    if (this.top === 0) return;  // no title bar to drag
     // Where the title bar may go is the layer's rule: the backend places the window.
     this.drag(this.titleBar, (start, dx, dy) => {
       if (!this.maximised) this.events.dragged(start.left + dx, start.top + dy);

@@ -15,6 +15,8 @@ Desktop::Button::Button(Window& window, TButton& button, int id) : window_(windo
   if (button.Visible()) style |= WS_VISIBLE;
   if (!button.Enabled()) style |= WS_DISABLED;
   const TRect& b = button.BoundsRect();
+  // The system's button reads a '&' in its caption as an access-key mark, as the classic desktop
+  // does; it is left so, since no caption of the programs has one (the other desktops show '&').
   hwnd_ = CreateWindowExW(0, L"BUTTON", Widen(button.Caption()).c_str(), style, b.Left, b.Top, b.Width,
                           b.Height, window.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           window.Desk().instance_, nullptr);
@@ -46,7 +48,7 @@ void Desktop::Button::FitCaption() {
     lf.lfHeight = at * sign;
     const HFONT font = CreateFontIndirectW(&lf);
     const HGDIOBJ before = SelectObject(dc, font);
-    RECT r{};  // the caption as the button draws it: one line, '&' marking the access key
+    RECT r{};  // the caption as the system's button draws it: one line, '&' read as its mark
     DrawTextW(dc, caption.c_str(), length, &r, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, before);
     DeleteObject(font);

@@ -22,12 +22,12 @@ int main() {
 }
 
 // What std::terminate runs. libstdc++'s own handler of this name writes the exception's type
-// demangled, and so links the C++ demangler into every program that can throw: 74,752 bytes of
-// each i686 executable's 206,848 (docs/performance.md). Defining the handler here keeps the
-// linker from taking libstdc++'s: it says what ended the program without the type's name, then
-// aborts as libstdc++'s does. This leans on libstdc++'s insides (the handler's name, that it is
-// the default one, and that it sits in an archive member of its own), as GCC 12's has them: a
-// newer library fails the build here until they are checked again, and
+// demangled, and so links the C++ demangler into every program that can throw: a quarter of
+// each i686 executable as it would be (docs/performance.md, "Library internals"). Defining the
+// handler here keeps the linker from taking libstdc++'s: it says what ended the program without
+// the type's name, then aborts as libstdc++'s does. This leans on libstdc++'s insides (the
+// handler's name, that it is the default one, and that it sits in an archive member of its own),
+// as GCC 12's has them: a newer library fails the build here until they are checked again, and
 // scripts/check-windows-exe.sh fails an executable that carries the demangler after all.
 #if !defined(__GLIBCXX__) || _GLIBCXX_RELEASE != 12
 #error "the terminate handler below replaces libstdc++'s as GCC 12 has it: check that it still does"

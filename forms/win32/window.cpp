@@ -12,7 +12,6 @@
 
 #include "button.h"
 #include "colours.h"
-#include "core/border_icons.h"
 #include "core/placement.h"
 #include "font.h"
 #include "input.h"
@@ -27,16 +26,8 @@ RECT ToRect(const TRect& r) { return {r.Left, r.Top, r.Left + r.Width, r.Top + r
 }  // namespace
 
 Desktop::Window::Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
-  switch (form.BorderStyle) {
-    case bsNone: style_ |= WS_POPUP; break;
-    case bsSingle: style_ |= WS_CAPTION; break;
-    case bsSizeable: style_ |= WS_CAPTION | WS_THICKFRAME; break;
-    case bsDialog:
-      style_ |= WS_CAPTION;
-      exStyle_ |= WS_EX_DLGMODALFRAME;
-      break;
-  }
-  const TBorderIcons icons = ShownBorderIcons(form.BorderStyle, form.BorderIcons);
+  style_ |= form.BorderStyle == bsSizeable ? WS_CAPTION | WS_THICKFRAME : WS_CAPTION;
+  const TBorderIcons icons = form.BorderIcons;
   if (icons & biSystemMenu) style_ |= WS_SYSMENU;
   if (icons & biMinimize) style_ |= WS_MINIMIZEBOX;
   if (icons & biMaximize) style_ |= WS_MAXIMIZEBOX;
@@ -45,7 +36,7 @@ Desktop::Window::Window(Desktop& desk, TForm& form) : desk_(desk), form_(form) {
   background_ = CreateSolidBrush(ToColorRef(desk.ResolveColor(form.Color)));
 
   const RECT outer = FrameFor(form.ClientWidth(), form.ClientHeight());
-  hwnd_ = CreateWindowExW(exStyle_, kFormClass, Widen(form.Caption()).c_str(), style_, form.Left(),
+  hwnd_ = CreateWindowExW(0, kFormClass, Widen(form.Caption()).c_str(), style_, form.Left(),
                           form.Top(), outer.right - outer.left, outer.bottom - outer.top,
                           desk.ApplicationWindow(), nullptr, desk.instance_, this);
   if (!hwnd_) throw std::runtime_error("cannot create the window " + form.Name);
@@ -76,7 +67,7 @@ Desktop::Button* Desktop::Window::ButtonPeerOf(const TButton* button) const {
 
 RECT Desktop::Window::FrameFor(Integer width, Integer height) const {
   RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, style_, FALSE, exStyle_);
+  AdjustWindowRectEx(&r, style_, FALSE, 0);
   return r;
 }
 
@@ -103,7 +94,7 @@ void Desktop::Window::FitClient(Integer width, Integer height) {
 // which keeps it on that screen where the user put it.
 void Desktop::Window::DensityChanged(Integer pixelsPerInch, const RECT& suggested) {
   changingDensity_ = true;
-  form_.ChangeScale(pixelsPerInch, form_.CurrentPixelsPerInch());
+  form_.ScreenDensityChanged(pixelsPerInch);
   changingDensity_ = false;
   const Integer width = form_.ClientWidth(), height = form_.ClientHeight();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -180,21 +171,16 @@ void Desktop::Window::Paint(HDC dc) const {
     if (!shape->Visible()) continue;
     const TPen& pen = *shape->Pen();
     const TBrush& brush = *shape->Brush();
-    HPEN hpen = pen.Style() == psClear
-                    ? nullptr
-                    : CreatePen(PS_INSIDEFRAME, pen.Width(), ToColorRef(desk_.ResolveColor(pen.Color())));
+    HPEN hpen = CreatePen(PS_INSIDEFRAME, 1, ToColorRef(desk_.ResolveColor(pen.Color())));
     HBRUSH hbrush =
         brush.Style() == bsClear ? nullptr : CreateSolidBrush(ToColorRef(desk_.ResolveColor(brush.Color())));
-    HGDIOBJ oldPen = SelectObject(dc, hpen ? static_cast<HGDIOBJ>(hpen) : GetStockObject(NULL_PEN));
+    HGDIOBJ oldPen = SelectObject(dc, hpen);
     HGDIOBJ oldBrush = SelectObject(dc, hbrush ? static_cast<HGDIOBJ>(hbrush) : GetStockObject(NULL_BRUSH));
-    const RECT r = ToRect(shape->FigureRect());
-    if (shape->Shape() == stEllipse || shape->Shape() == stCircle)
-      Ellipse(dc, r.left, r.top, r.right, r.bottom);
-    else
-      Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    const RECT r = ToRect(shape->CircleBox());
+    Ellipse(dc, r.left, r.top, r.right, r.bottom);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    if (hpen) DeleteObject(hpen);
+    DeleteObject(hpen);
     if (hbrush) DeleteObject(hbrush);
   }
 }

@@ -50,7 +50,6 @@ class Desktop::Window : public WindowPeer {
   Desktop& desk_;
   TForm& form_;
   DWORD style_ = WS_CLIPCHILDREN;
-  DWORD exStyle_ = 0;
   HFONT font_ = nullptr;
   HBRUSH background_ = nullptr;
   HWND hwnd_ = nullptr;

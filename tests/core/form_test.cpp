@@ -170,9 +170,9 @@ TEST(Shape, RepaintsWhenItsBrushChangesAndDrawsACircleInItsBox) {
     f.Lamp->Brush()->SetColor(clLime);
     EXPECT_EQ(d.Log(), (std::vector<std::string>{"Fixture paint Lamp bsClear FFFFFF", "Fixture paint Lamp bsSolid 00FF00"}));
     f.Lamp->SetBounds({100, 10, 60, 20});
-    EXPECT_EQ(f.Lamp->FigureRect(), (TRect{120, 10, 20, 20}));
-    f.Lamp->SetShape(stEllipse);
-    EXPECT_EQ(f.Lamp->FigureRect(), (TRect{100, 10, 60, 20}));
+    EXPECT_EQ(f.Lamp->CircleBox(), (TRect{120, 10, 20, 20}));
+    f.Lamp->SetBounds({100, 10, 20, 60});
+    EXPECT_EQ(f.Lamp->CircleBox(), (TRect{100, 30, 20, 20}));
     d.CloseBox(f);
   });
 }
@@ -247,6 +247,39 @@ TEST(Density, ChangesScaleFromTheDensityTheWindowIsDrawnAt) {
       EXPECT_EQ(f.TextHeight, 13);
       EXPECT_EQ(f.Left(), left);  // where the desktop put it
       EXPECT_EQ(f.Top(), 30);
+      d.CloseBox(f);
+    });
+  }
+}
+
+// Below 96 dpi a window keeps its 96-dpi pixels, built on such a screen or moved to one, so a
+// handler's pixels (Tumbrik's grid) still match the layout; above it, it scales as usual.
+TEST(Density, NeverLaidOutBelowNinetySix) {
+  const TRect at96{10, 10, 50, 20}, at144{15, 15, 75, 30};
+  const struct Case {
+    const char* what;
+    int screen;
+    std::vector<int> changes;
+    Integer density;
+    TRect first;
+    Integer clientWidth, fontHeight;
+  } cases[] = {
+      {"built at 72", 72, {}, 96, at96, 200, -11},
+      {"built at 95", 95, {}, 96, at96, 200, -11},
+      {"built at 24", 24, {}, 96, at96, 200, -11},
+      {"built at 144, moved to 72", 144, {72}, 96, at96, 200, -11},
+      {"built at 72, moved to 144", 72, {144}, 144, at144, 300, -17},
+      {"built at 96, moved to 48 and to 144", 96, {48, 144}, 144, at144, 300, -17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desktop desk(FixtureOptions(kFixtureLayout, c.screen));
+    RunFixture(desk, [&](Desktop& d, TFixtureForm& f) {
+      for (int dpi : c.changes) d.ChangeDensity(f, dpi, 20, 30);
+      EXPECT_EQ(f.CurrentPixelsPerInch(), c.density);
+      EXPECT_EQ(f.First->BoundsRect(), c.first);
+      EXPECT_EQ(f.ClientWidth(), c.clientWidth);
+      EXPECT_EQ(f.Font.Height, c.fontHeight);
       d.CloseBox(f);
     });
   }

@@ -32,7 +32,6 @@ TEST(LayoutBuilder, BuildsComponentsAndBindsFieldsAndHandlersByName) {
     EXPECT_EQ(f.First->Caption(), "One");
     EXPECT_EQ(f.First->BoundsRect(), (TRect{10, 10, 50, 20}));
     EXPECT_TRUE(f.Second->Default());
-    EXPECT_EQ(f.Lamp->Shape(), stCircle);
     EXPECT_FALSE(f.Lamp->Enabled());
     EXPECT_EQ(f.Clock->Interval(), 100);
     for (const auto& c : f.Components()) EXPECT_EQ(c->Owner(), &f);
@@ -46,7 +45,8 @@ TEST(LayoutBuilder, BuildsComponentsAndBindsFieldsAndHandlersByName) {
   EXPECT_TRUE(ran);
 }
 
-// Every name a layout may give a value by is read as that value.
+// Every value a layout may give by name is read as that value: the colours the layouts name, and
+// the one value each of BorderStyle, BorderIcons and Brush.Style takes.
 TEST(LayoutBuilder, ReadsEveryNamedValue) {
   // Builds the fixture with one text replaced by another and checks the result.
   const auto read = [](const std::string& from, const std::string& to, const auto& check) {
@@ -59,36 +59,27 @@ TEST(LayoutBuilder, ReadsEveryNamedValue) {
     EXPECT_TRUE(ran) << to;
   };
   const std::pair<const char*, TColor> colors[] = {
-      {"clBlack", clBlack},         {"clMaroon", clMaroon},         {"clGreen", clGreen},
-      {"clNavy", clNavy},           {"clGray", clGray},             {"clSilver", clSilver},
-      {"clRed", clRed},             {"clLime", clLime},             {"clYellow", clYellow},
-      {"clBlue", clBlue},           {"clWhite", clWhite},           {"clWindow", clWindow},
-      {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
-      {"clGrayText", clGrayText},   {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight}};
+      {"clBtnFace", clBtnFace}, {"clLime", clLime}, {"clRed", clRed}, {"clWindowText", clWindowText}, {"clYellow", clYellow}};
   for (const auto& [name, value] : colors) {
     read("Left = 20", std::string("Left = 20\n  Color = ") + name, [&](TFixtureForm& f) { EXPECT_EQ(f.Color, value) << name; });
+    read("Shape = stCircle", std::string("Shape = stCircle\n    Pen.Color = ") + name,
+         [&](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Pen()->Color(), value) << name; });
   }
-  const std::pair<const char*, TFormBorderStyle> styles[] = {
-      {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog}};
-  for (const auto& [name, value] : styles) {
-    read("Left = 20", std::string("Left = 20\n  BorderStyle = ") + name,
-         [&](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, value) << name; });
-  }
-  read("Left = 20", "Left = 20\n  BorderIcons = [biSystemMenu, biMinimize, biMaximize]",
-       [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu | biMinimize | biMaximize}); });
-  read("Left = 20", "Left = 20\n  BorderIcons = [biMaximize]", [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biMaximize}); });
-  const std::pair<const char*, TFontCharset> charsets[] = {
-      {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
-  for (const auto& [name, value] : charsets) {
-    read("Left = 20", std::string("Left = 20\n  Font.Charset = ") + name,
-         [&](TFixtureForm& f) { EXPECT_EQ(f.Font.Charset, value) << name; });
-  }
-  const std::pair<const char*, TShapeType> shapes[] = {
-      {"stRectangle", stRectangle}, {"stSquare", stSquare}, {"stEllipse", stEllipse}, {"stCircle", stCircle}};
-  for (const auto& [name, value] : shapes) {
-    read("Shape = stCircle", std::string("Shape = ") + name,
-         [&](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Shape(), value) << name; });
-  }
+  read("Left = 20", "Left = 20\n  BorderStyle = bsSingle", [](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, bsSingle); });
+  read("Left = 20", "Left = 20\n  BorderStyle = bsSizeable", [](TFixtureForm& f) { EXPECT_EQ(f.BorderStyle, bsSizeable); });
+  read("Left = 20", "Left = 20\n  BorderIcons = [biSystemMenu]",
+       [](TFixtureForm& f) { EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu}); });
+  read("Left = 20", "Left = 20", [](TFixtureForm& f) {  // not stored: all three
+    EXPECT_EQ(f.BorderIcons, TBorderIcons{biSystemMenu | biMinimize | biMaximize});
+  });
+  read("Shape = stCircle", "Shape = stCircle\n    Brush.Style = bsClear",
+       [](TFixtureForm& f) { EXPECT_EQ(f.Lamp->Brush()->Style(), bsClear); });
+  // Accepted and ignored: each with the one value the programs' layouts give it.
+  read("Left = 20",
+       "Left = 20\n  AutoScroll = False\n  OldCreateOrder = False\n  Font.Name = \"MS Sans Serif\"\n"
+       "  Font.Color = clWindowText\n"
+       "  Font.Charset = DEFAULT_CHARSET\n  Font.Style = []",
+       [](TFixtureForm& f) { EXPECT_EQ(f.Font.Height, -11); });
 }
 
 // Scaling at creation: positions, sizes and the font follow screen / stored density, rounded
@@ -215,14 +206,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{FixtureWith("Caption = \"Two\"", "Caption = Two"), 28, "expected a \"string\" for Caption, found Two"},
         BadLayout{FixtureWith("Default = True", "Default = yes"), 30, "expected True or False for Default"},
         // Accepted and ignored, yet checked.
-        BadLayout{FixtureWith("Left = 20", "OldCreateOrder = 1"), 3, "expected True or False for OldCreateOrder"},
-        BadLayout{FixtureWith("Left = 20", "AutoScroll = yes"), 3, "expected True or False for AutoScroll"},
-        BadLayout{FixtureWith("Font.Height = -11", "Font.Color = clPurpleish"), 8, "expected a colour name or number for Font.Color"},
-        BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "unknown shape stStar: expected one of stCircle, stEllipse, stRectangle, stSquare"},
-        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clPurpleish"), 40, "expected a colour name or number for Brush.Color"},
-        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "unknown border icon biHelp: expected one of biMaximize, biMinimize, biSystemMenu"},
-        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsRound"), 3, "unknown BorderStyle bsRound: expected one of bsDialog, bsNone, bsSingle, bsSizeable"},
-        BadLayout{FixtureWith("Font.Height = -11", "Font.Charset = OEM_CHARSET"), 8, "unknown character set OEM_CHARSET: expected one of ANSI_CHARSET, DEFAULT_CHARSET, RUSSIAN_CHARSET"},
+        BadLayout{FixtureWith("Left = 20", "OldCreateOrder = 1"), 3, "expected False for OldCreateOrder, found 1"},
+        BadLayout{FixtureWith("Left = 20", "AutoScroll = True"), 3, "expected False for AutoScroll, found True"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Color = clPurpleish"), 8, "expected clWindowText for Font.Color, found clPurpleish"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Color = clBtnFace"), 8, "expected clWindowText for Font.Color, found clBtnFace"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Charset = RUSSIAN_CHARSET"), 8, "expected DEFAULT_CHARSET for Font.Charset, found RUSSIAN_CHARSET"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Style = [fsBold]"), 8, "expected [] for Font.Style, found [fsBold]"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Style = fsBold"), 8, "expected [] for Font.Style, found fsBold"},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Name = \"Courier New\""), 8, "expected \"MS Sans Serif\" for Font.Name, found \"Courier New\""},
+        BadLayout{FixtureWith("Font.Height = -11", "Font.Name = MS"), 8, "expected a \"string\" for Font.Name, found MS"},
+        // Values of the classic desktop no layout of the programs gives: refused as unknown ones.
+        BadLayout{FixtureWith("Shape = stCircle", "Shape = stEllipse"), 38, "expected stCircle for Shape, found stEllipse"},
+        BadLayout{FixtureWith("Shape = stCircle", "Shape = stStar"), 38, "expected stCircle for Shape, found stStar"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Pen.Width = 2"), 40, "unknown property Pen.Width of TShape"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Pen.Style = psClear"), 40, "unknown property Pen.Style of TShape"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Pen.Color = 255"), 40, "expected one of clBtnFace, clLime, clRed, clWindowText, clYellow for Pen.Color, found 255"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Pen.Color = clNavy"), 40, "expected one of clBtnFace, clLime, clRed, clWindowText, clYellow for Pen.Color, found clNavy"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Style = bsSolid"), 40, "expected bsClear for Brush.Style, found bsSolid"},
+        BadLayout{FixtureWith("Enabled = False", "Enabled = False\n    Brush.Color = clRed"), 40, "unknown property Brush.Color of TShape"},
+        BadLayout{FixtureWith("Interval = 100", "Interval = 100\n    Enabled = False"), 43, "unknown property Enabled of TTimer"},
+        BadLayout{FixtureWith("Left = 20", "Visible = True"), 3, "unknown property Visible of TFixtureForm"},
+        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biHelp]"), 3, "expected [biSystemMenu] for BorderIcons, found [biHelp]"},
+        BadLayout{FixtureWith("Left = 20", "BorderIcons = [biSystemMenu, biMinimize]"), 3, "expected [biSystemMenu] for BorderIcons, found [biSystemMenu, biMinimize]"},
+        BadLayout{FixtureWith("Left = 20", "BorderIcons = []"), 3, "expected [biSystemMenu] for BorderIcons, found []"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsDialog"), 3, "expected bsSingle or bsSizeable for BorderStyle, found bsDialog"},
+        BadLayout{FixtureWith("Left = 20", "BorderStyle = bsNone"), 3, "expected bsSingle or bsSizeable for BorderStyle, found bsNone"},
         BadLayout{FixtureWith("Clock: TTimer", "Watch: TTimer"), 41, "unknown field Watch"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = Tick"), 43, "unknown handler Tick"},
         BadLayout{FixtureWith("OnTimer = ClockTimer", "OnTimer = AnyMouseMove"), 43, "takes (Sender, Shift, X, Y)"},

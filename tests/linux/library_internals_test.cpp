@@ -6,7 +6,9 @@
 #define FL_INTERNALS  // Fl_X, FLTK's record of a window's native windows
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xft/Xft.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -18,6 +20,8 @@
 
 // FLTK's input context, made when it has opened an input method (Fl_x.cxx).
 extern XIC fl_xim_ic;
+// The current font's Xft font (fl_font_xft.cxx).
+extern void* fl_xftfont;
 
 namespace {
 
@@ -26,7 +30,18 @@ namespace {
 bool recording = false;
 std::vector<std::string> askedOfTheServer;
 
+// Xft fonts closed while counting.
+bool countingCloses = false;
+int fontsClosed = 0;
+
 }  // namespace
+
+extern "C" void XftFontClose(Display* display, XftFont* font) {
+  using Real = void (*)(Display*, XftFont*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XftFontClose"));
+  if (countingCloses) ++fontsClosed;
+  real(display, font);
+}
 
 extern "C" Atom XInternAtom(Display* display, const char* name, Bool onlyIfExists) {
   using Real = Atom (*)(Display*, const char*, Bool);
@@ -87,6 +102,26 @@ TEST_F(LibraryInternals, FltkKeepsADoubleWindowsBackBufferInItsNativeRecord) {
   XSync(fl_display, False);
   EXPECT_NE(native->other_xid, 0u) << "Fl_Double_Window no longer keeps its back buffer in Fl_X::other_xid";
   window.hide();
+}
+
+TEST_F(LibraryInternals, FltkLeavesTheFontsOfARenamedFaceOpenForTheTrialFaceToClose) {
+  // A caption is measured on a trial face whose fonts the backend closes itself (font.cpp): FLTK
+  // must show the current font as fl_xftfont, and must not close a face's fonts when the face is
+  // renamed, or they would be closed twice.
+  constexpr Fl_Font kFace = FL_FREE_FONT + 1;
+  Fl::set_font(kFace, " DejaVu Sans");
+  fl_font(kFace, 17);
+  auto* font = static_cast<XftFont*>(fl_xftfont);
+  ASSERT_NE(font, nullptr) << "fl_xftfont is no longer the current font's Xft font";
+  EXPECT_GE(font->ascent + font->descent, 17) << "fl_xftfont is not the font just made current";
+  countingCloses = true;
+  Fl::set_font(kFace, "");
+  countingCloses = false;
+  EXPECT_EQ(fontsClosed, 0) << "FLTK closed the fonts of a face it renamed: TrialFace (font.cpp) would close them twice";
+  countingCloses = true;
+  XftFontClose(fl_display, font);  // FLTK's, which it forgot; the count sees it
+  countingCloses = false;
+  EXPECT_EQ(fontsClosed, 1);
 }
 
 }  // namespace

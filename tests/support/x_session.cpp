@@ -187,6 +187,12 @@ Rect Session::ScreenRect() {
   return {0, 0, root.width, root.height};
 }
 
+Rect Session::WorkArea() {
+  const auto v = LongProperty(display_, DefaultRootWindow(display_), "_NET_WORKAREA", XA_CARDINAL);
+  if (!v || v->size() < 4) return ScreenRect();
+  return {static_cast<int>((*v)[0]), static_cast<int>((*v)[1]), static_cast<int>((*v)[2]), static_cast<int>((*v)[3])};
+}
+
 // Xvfb's one output offers only the mode it started with, and the screen cannot shrink below
 // the mode the output shows. The xrandr tool cannot help: a mode it creates (--newmode) is gone
 // once it disconnects, before another run could add it to the output. So the same requests go

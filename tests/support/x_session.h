@@ -95,6 +95,8 @@ class Session {
   // --- The screen. ---
   // The root window's rectangle: the whole screen.
   Rect ScreenRect();
+  // The window manager's work area on the first desktop (_NET_WORKAREA), else the screen.
+  Rect WorkArea();
   // Shrinks the screen to width x height with RandR, as a monitor swapped for a smaller one or
   // a display setting changed: the root window takes the new size and every client hears of it.
   // Throws when the server refuses.

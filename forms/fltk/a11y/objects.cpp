@@ -236,16 +236,12 @@ int ActionText(sd_bus_message* m, const char* text) {
 }
 int GetActionName(sd_bus_message* m, void*, sd_bus_error*) { return ActionText(m, "click"); }
 int GetActionDescription(sd_bus_message* m, void*, sd_bus_error*) { return ActionText(m, "Presses the button"); }
-std::string KeyBinding(const Ref& ref) {
-  return ref.button->accessKey.empty() ? std::string() : "<Alt>" + ref.button->accessKey;
-}
-int GetKeyBinding(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  return ActionText(m, KeyBinding(Node(m, userdata)).c_str());
-}
-int GetActions(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  const std::string key = KeyBinding(Node(m, userdata));
-  return Reply(m, [&](sd_bus_message* reply) {
-    return sd_bus_message_append(reply, "a(sss)", 1, "click", "Presses the button", key.c_str());
+// No key of its own presses a button (captions mark no access key): the binding is empty, as
+// the protocol writes "none".
+int GetKeyBinding(sd_bus_message* m, void*, sd_bus_error*) { return ActionText(m, ""); }
+int GetActions(sd_bus_message* m, void*, sd_bus_error*) {
+  return Reply(m, [](sd_bus_message* reply) {
+    return sd_bus_message_append(reply, "a(sss)", 1, "click", "Presses the button", "");
   });
 }
 int DoAction(sd_bus_message* m, void* userdata, sd_bus_error*) {

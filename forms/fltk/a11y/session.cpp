@@ -98,8 +98,8 @@ class Link final : public Host {
     if (!connect) return false;
     bridge_ = connect(*this, address.empty() ? nullptr : address.c_str(), Snapshot());
     if (!bridge_) return false;
-    Fl::add_check(&Check, this);
-    Watch();
+    Fl::add_check(&BeforeLoopSleeps, this);
+    WatchSocket();
     return true;
   }
 
@@ -134,54 +134,58 @@ class Link final : public Host {
   // The loop hears of the module's socket, which changes once the session bus has named the
   // accessibility bus, and of its wish to write while messages wait to go out. The socket is
   // remembered: once the connection has closed the module no longer has one to name.
-  void Watch() {
+  void WatchSocket() {
     const int socket = bridge_->Socket();
     if (socket != socket_) {
-      Unwatch();
+      UnwatchSocket();
       if (socket < 0) return;
       socket_ = socket;
-      Fl::add_fd(socket_, FL_READ, &Readable, this);
+      Fl::add_fd(socket_, FL_READ, &OnSocketReady, this);
     }
     const bool write = socket_ >= 0 && bridge_->WantsToWrite();
-    if (write && !writing_) Fl::add_fd(socket_, FL_WRITE, &Readable, this);
+    if (write && !writing_) Fl::add_fd(socket_, FL_WRITE, &OnSocketReady, this);
     if (!write && writing_) Fl::remove_fd(socket_, FL_WRITE);
     writing_ = write;
   }
-  void Unwatch() {
+  void UnwatchSocket() {
     if (socket_ >= 0) Fl::remove_fd(socket_);
     socket_ = -1;
     writing_ = false;
   }
 
   void Stop() {
-    Fl::remove_check(&Check, this);
-    Fl::remove_timeout(&Again, this);
-    Unwatch();
+    Fl::remove_check(&BeforeLoopSleeps, this);
+    Fl::remove_timeout(&OnMoreToDispatch, this);
+    UnwatchSocket();
   }
 
-  static void Readable(int, void* self) { static_cast<Link*>(self)->Handle(); }
-  static void Again(void* self) { static_cast<Link*>(self)->Handle(); }
-  void Handle() {
+  // The socket can be read, or written while messages wait; or a dispatch left more to do.
+  static void OnSocketReady(int, void* self) { static_cast<Link*>(self)->DispatchBus(); }
+  static void OnMoreToDispatch(void* self) { static_cast<Link*>(self)->DispatchBus(); }
+  // The module handles what arrived and sends what waits; then the presses it queued run.
+  void DispatchBus() {
     const Bridge::Progress progress = bridge_->Dispatch();
     RunPending();
     if (progress == Bridge::Progress::Closed) {
-      Lost();
+      ConnectionLost();
       return;
     }
-    Watch();
+    WatchSocket();
     // The rest once X's events and the timers have had their turn.
-    if (progress == Bridge::Progress::More && !Fl::has_timeout(&Again, this)) Fl::add_timeout(0.0, &Again, this);
+    if (progress == Bridge::Progress::More && !Fl::has_timeout(&OnMoreToDispatch, this)) {
+      Fl::add_timeout(0.0, &OnMoreToDispatch, this);
+    }
   }
 
   // Before the loop sleeps: what changed is announced.
-  static void Check(void* self) {
+  static void BeforeLoopSleeps(void* self) {
     auto& link = *static_cast<Link*>(self);
     link.bridge_->Show(Snapshot());
-    link.Watch();
+    link.WatchSocket();
   }
 
   // The bus went away (its launcher ended) or never let the program in: it goes on without it.
-  void Lost();
+  void ConnectionLost();
 
   void* module_;
   Bridge* bridge_ = nullptr;
@@ -197,7 +201,7 @@ class Link final : public Host {
 
 std::unique_ptr<Link> link;
 
-void Link::Lost() {
+void Link::ConnectionLost() {
   lost_ = true;
   Stop();
   // Deleted once the callback that found the connection gone has returned.

@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 
-#include "core/access_key.h"
 #include "core/application.h"
 
 namespace forms::fltk::a11y {
@@ -22,9 +21,7 @@ NodeId IdOf(const void* object) {
 ButtonNode Describe(const TButton& button, const Box& client, bool windowShowing, bool windowActive) {
   ButtonNode node;
   node.id = IdOf(&button);
-  const MarkedCaption caption = ResolveAccessKey(button.Caption());
-  node.name = caption.text;
-  node.accessKey = caption.key;
+  node.name = button.Caption();
   node.extents = {client.x + button.Left(), client.y + button.Top(), button.Width(), button.Height()};
   node.visible = button.Visible();
   node.showing = windowShowing && button.Visible();

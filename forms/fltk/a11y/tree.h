@@ -30,8 +30,7 @@ using NodeId = std::uintptr_t;
 
 struct ButtonNode {
   NodeId id = 0;
-  std::string name;       // the caption, its access-key mark resolved
-  std::string accessKey;  // the marked letter, or empty
+  std::string name;  // the caption as it is shown
   Box extents;
   bool visible = false;   // shown on its window, whether the window is shown or not
   bool showing = false;   // visible on a shown window

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "core/types.h"
@@ -169,14 +170,43 @@ struct Density {
   Rect button;  // Lorvane_1's, scaled from the layout's 120 pixels per inch
 };
 
-void PrintTo(const Density& d, std::ostream* os) { *os << d.dpi << " dpi"; }
+// The fonts a user may have: those installed here, or only fonts-dejavu-core's (its condensed
+// face is in fonts-dejavu-extra, which the package only recommends), with the system's rules.
+enum class Fonts { Installed, DejaVuCoreOnly };
 
-class CaptionFits : public ::testing::TestWithParam<Density> {};
+struct CaptionCase {
+  Density density;
+  Fonts fonts;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << c.density.dpi << " dpi" << (c.fonts == Fonts::DejaVuCoreOnly ? ", fonts-dejavu-core only" : "");
+}
+
+// A fontconfig configuration of the system's rules over a folder of fonts-dejavu-core's files.
+std::filesystem::path DejaVuCoreOnly(const TempDir& dir) {
+  const auto fonts = dir.Path() / "fonts";
+  std::filesystem::create_directory(fonts);
+  for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+                           "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+    std::filesystem::create_symlink(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file, fonts / file);
+  }
+  const auto config = dir.Path() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><include ignore_missing=\"yes\">/etc/fonts/conf.d"
+                        << "</include><dir>" << fonts.string() << "</dir><cachedir>" << (dir.Path() / "cache").string()
+                        << "</cachedir></fontconfig>\n";
+  return config;
+}
+
+class CaptionFits : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CaptionFits, InsideTheFocusRectangleOfLorvanesButton) {
-  const Density& d = GetParam();
+  const Density& d = GetParam().density;
+  TempDir dir;
   Session session({.dpi = d.dpi});
-  Program program(LORVANE, session.DisplayName());
+  std::vector<std::string> env{"DISPLAY=" + session.DisplayName()};
+  if (GetParam().fonts == Fonts::DejaVuCoreOnly) env.push_back("FONTCONFIG_FILE=" + DejaVuCoreOnly(dir).string());
+  Program program({{LORVANE}, env, {}, {}});
   const auto w = session.WaitForWindow("MainForm");
   ASSERT_TRUE(w);
   // At the higher densities the window is wider than the screen: only the button is looked at.
@@ -192,14 +222,25 @@ TEST_P(CaptionFits, InsideTheFocusRectangleOfLorvanesButton) {
   ExpectCaptionInsideFocusRect(p, button);
   if (::testing::Test::HasFailure()) {
     std::filesystem::create_directories(SCREENSHOT_DIR);
-    p.SavePng(std::filesystem::path(SCREENSHOT_DIR) / ("caption_" + std::to_string(d.dpi) + ".png"));
+    p.SavePng(std::filesystem::path(SCREENSHOT_DIR) /
+              ("caption_" + std::to_string(d.dpi) + (GetParam().fonts == Fonts::DejaVuCoreOnly ? "_core" : "") + ".png"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CaptionFits,
-                         ::testing::Values(Density{96, {198, 115, 60, 20}}, Density{120, {248, 144, 75, 25}},
-                                           Density{144, {298, 173, 90, 30}}, Density{192, {397, 230, 120, 40}}),
-                         [](const auto& p) { return "Dpi" + std::to_string(p.param.dpi); });
+const Density kDensities[] = {{96, {198, 115, 60, 20}}, {120, {248, 144, 75, 25}}, {144, {298, 173, 90, 30}},
+                               {192, {397, 230, 120, 40}}};
+
+std::vector<CaptionCase> CaptionCases() {
+  std::vector<CaptionCase> cases;
+  for (Fonts fonts : {Fonts::Installed, Fonts::DejaVuCoreOnly}) {
+    for (const Density& d : kDensities) cases.push_back({d, fonts});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CaptionFits, ::testing::ValuesIn(CaptionCases()), [](const auto& p) {
+  return "Dpi" + std::to_string(p.param.density.dpi) + (p.param.fonts == Fonts::DejaVuCoreOnly ? "DejaVuCoreOnly" : "");
+});
 
 TEST(CaptionFits, InsideTheFocusRectangleOfTumbriksExitButton) {
   Session session;

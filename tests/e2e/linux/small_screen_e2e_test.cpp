@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "core/placement.h"
@@ -106,6 +107,25 @@ INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
                            return std::to_string(p.param.width) + "x" + std::to_string(p.param.height) +
                                   (p.param.windowManager ? "" : "WithoutAWindowManager");
                          });
+
+// Under icewm, whose task bar takes the foot of a 320 x 240 screen, Form1 (framed, 304 x 223) is
+// taller than the work area: its title bar stays wholly in view.
+TEST(SmallScreenUnderIcewm, TumbrikKeepsItsTitleBarInView) {
+  Session session({.windowManagerName = "icewm", .screenWidth = 320, .screenHeight = 240});
+  const Opened opened = Open(session, kForm1);
+  ASSERT_TRUE(opened.window);
+  const Rect area = session.WorkArea();
+  ASSERT_LT(area.h, 223) << "icewm keeps no task bar: " << ToString(area);
+  const auto titleBarInView = [&] {
+    const Rect outer = session.OuterRect(opened.window);
+    return outer.w == 304 && forms::TitleBarReachable(ToRule(outer), ToRule(opened.frame), ToRule(area)) &&
+           outer.y >= area.y;
+  };
+  EXPECT_TRUE(WaitUntil(titleBarInView)) << "framed at " << ToString(session.OuterRect(opened.window));
+  std::this_thread::sleep_for(500ms);  // icewm has had its say on the frame
+  EXPECT_TRUE(titleBarInView()) << "moved to " << ToString(session.OuterRect(opened.window));
+  EXPECT_TRUE(opened.program->Running());
+}
 
 // The screen shrinks in two steps under both windows: first Lorvane_1's title bar leaves it
 // (Form1's stays reachable and Form1 stays put), then Form1's.

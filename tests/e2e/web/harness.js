@@ -71,10 +71,20 @@ const BROWSERS = {
   },
 };
 
-// A fresh browser with a profile of its own, removed with it.
-async function launch(name) {
+// A fresh browser with a profile of its own, removed with it. minimumFontSize: the least size
+// it draws text at, as its user may set it (in Firefox for Latin and Cyrillic text).
+async function launch(name, { minimumFontSize } = {}) {
   const how = BROWSERS[name];
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `forms-${name}-`));
+  const extraPrefsFirefox = {};
+  if (minimumFontSize && name === 'chromium') {
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+                     JSON.stringify({ webkit: { webprefs: { minimum_font_size: minimumFontSize } } }));
+  }
+  if (minimumFontSize && name === 'firefox') {
+    for (const group of ['x-western', 'x-cyrillic']) extraPrefsFirefox[`font.minimum-size.${group}`] = minimumFontSize;
+  }
   const browser = await puppeteer.launch({
     browser: how.browser,
     executablePath: how.executablePath,
@@ -82,6 +92,7 @@ async function launch(name) {
     headless: true,
     userDataDir: profile,
     defaultViewport: { width: 1024, height: 700 },
+    extraPrefsFirefox,
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {

@@ -566,6 +566,31 @@ const scenarios = [
                 'the caption is an upscaled picture');
     },
   },
+  ...[1.25, 1.5].map((ratio) => ({
+    name: `The focus rectangle's dots at devicePixelRatio ${ratio}: every other device pixel, all black, on each side`,
+    async run(t) {
+      await t.page.setViewport({ width: 1024, height: 700, deviceScaleFactor: ratio });
+      const form = await t.open('/Tumbrik.html', 'Form1');
+      const exit = form.buttons.find((b) => b.caption === 'Выход');
+      assert.ok(exit.focused);
+      await t.page.mouse.move(0, 690);  // away from the button
+      // The whole page, cut at the device pixels the button starts on: a clip at a fraction of
+      // a device pixel would be resampled.
+      const page = sharpness.decode(await t.page.screenshot());
+      const at = (v) => Math.floor(v * ratio);
+      const shot = sharpness.crop(page, at(form.client.left + exit.left), at(form.client.top + exit.top),
+                                  Math.ceil(exit.width * ratio), Math.ceil(exit.height * ratio));
+      const lines = sharpness.focusDots(shot, Math.ceil(8 * ratio));
+      assert.deepEqual(lines.map((l) => ('row' in l ? 'row' : 'column')), ['row', 'row', 'column', 'column'],
+                       `one line a device pixel wide on each side: ${JSON.stringify(lines)}`);
+      // The dots black, the gaps one colour: the face, or on Chromium, beside a bevel line
+      // of 1.25 device pixels, that line's smoothed edge.
+      for (const l of lines) {
+        assert.ok(l.colours.length === 2 && l.colours.includes('000000'), `a line of grey dots: ${JSON.stringify(l)}`);
+        assert.equal(l.long, 0, `dots or gaps wider than a device pixel: ${JSON.stringify(l)}`);
+      }
+    },
+  })),
   ...placementRows,
   ...phoneRows,
   ...edgeRows,

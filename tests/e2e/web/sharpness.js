@@ -82,4 +82,39 @@ function captionInFocusRectangle(img) {
   return { left, right, top, bottom, inkLeft, inkRight };
 }
 
-module.exports = { decode, crop, drawnAtFullResolution, runsFromBottom, captionInFocusRectangle };
+// A focused button's dotted rectangle, at any pixel ratio: the rows and columns where it runs
+// (across the middle half of a side, a quarter to three quarters of the pixels dark), looked
+// for within near pixels of the edges, where the caption is not. For each: its colours, and how
+// many of its dots and gaps are longer than one pixel.
+function focusDots(img, near) {
+  const pixel = (x, y) => hex(img, x, y);
+  const dark = (x, y) => {
+    const i = (y * img.width + x) * 4;
+    return img.data[i] + img.data[i + 1] + img.data[i + 2] < 300;
+  };
+  const lines = [];
+  const look = (across, length, at, places) => {
+    for (const p of places) {
+      const from = Math.floor(length / 4), to = Math.ceil(length * 3 / 4);
+      // Dotted: dark pixels and light ones, neither the line's whole (a bevel's line is solid).
+      let n = 0;
+      for (let i = from; i < to; ++i) if (dark(...at(i, p))) ++n;
+      if (n < (to - from) * 0.25 || n > (to - from) * 0.75) continue;
+      const colours = [], runs = [];
+      for (let i = from; i < to; ++i) {
+        const c = pixel(...at(i, p));
+        if (!colours.includes(c)) colours.push(c);
+        if (runs.length && runs[runs.length - 1][0] === c) ++runs[runs.length - 1][1];
+        else runs.push([c, 1]);
+      }
+      const long = runs.slice(1, -1).filter((r) => r[1] > 1);
+      lines.push({ [across]: p, colours, long: long.length });
+    }
+  };
+  const range = (a, b) => Array.from({ length: b - a }, (_, i) => a + i);
+  look('row', img.width, (i, y) => [i, y], [...range(1, near), ...range(img.height - near, img.height - 1)]);
+  look('column', img.height, (i, x) => [x, i], [...range(1, near), ...range(img.width - near, img.width - 1)]);
+  return lines;
+}
+
+module.exports = { decode, crop, drawnAtFullResolution, runsFromBottom, captionInFocusRectangle, focusDots };
