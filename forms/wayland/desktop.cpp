@@ -33,6 +33,8 @@ void Desktop::OnGlobal(void* data, wl_registry* registry, std::uint32_t name, co
   const std::string_view is(interface);
   if (is == wl_compositor_interface.name) {
     self->compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+  } else if (is == wl_subcompositor_interface.name) {
+    self->subcompositor_ = Bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
   } else if (is == wl_shm_interface.name) {
     self->shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (is == xdg_wm_base_interface.name) {
@@ -88,9 +90,12 @@ Desktop::Desktop(std::string title, wl_display* display) : title_(std::move(titl
   wl_registry_add_listener(registry_, &listener, this);
   // The globals, then what the outputs and the seat say of themselves.
   if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) ConnectionLost(display_);
-  if (!compositor_ || !shm_ || !wmBase_) {
+  if (!compositor_ || !subcompositor_ || !shm_ || !wmBase_) {
     std::fprintf(stderr, "%s: the Wayland compositor offers no %s: the windows cannot be shown\n", title_.c_str(),
-                 !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : "xdg_wm_base (xdg-shell)");
+                 !compositor_      ? "wl_compositor"
+                 : !subcompositor_ ? "wl_subcompositor"
+                 : !shm_           ? "wl_shm"
+                                   : "xdg_wm_base (xdg-shell)");
     std::exit(1);
   }
   const int signals = CatchTerminationSignals();
@@ -113,6 +118,7 @@ Desktop::~Desktop() {
   if (decorations_) zxdg_decoration_manager_v1_destroy(decorations_);
   xdg_wm_base_destroy(wmBase_);
   wl_shm_destroy(shm_);
+  wl_subcompositor_destroy(subcompositor_);
   wl_compositor_destroy(compositor_);
   wl_registry_destroy(registry_);
   wl_display_flush(display_);

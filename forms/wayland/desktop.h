@@ -70,6 +70,7 @@ class Desktop : public Backend {
   // The compositor's globals.
   wl_display* Display() const { return display_; }
   wl_compositor* Compositor() const { return compositor_; }
+  wl_subcompositor* Subcompositor() const { return subcompositor_; }
   wl_shm* Shm() const { return shm_; }
   xdg_wm_base* WmBase() const { return wmBase_; }
   zxdg_decoration_manager_v1* Decorations() const { return decorations_; }
@@ -128,6 +129,7 @@ class Desktop : public Backend {
   wl_display* display_;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   xdg_wm_base* wmBase_ = nullptr;
   zxdg_decoration_manager_v1* decorations_ = nullptr;

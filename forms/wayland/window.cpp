@@ -150,7 +150,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     desk_.ReadFonts();
   }
   void InvalidateShape(const TRect&, const std::string&) override { Invalidate(); }
-  void FontChanged() override { Invalidate(); }
+  void FontChanged() override {
+    Invalidate();
+    for (Button* b : buttons_) b->Redraw();  // captions fitted again
+  }
   // The compositor's frame is its own and unknown; the backend's is its title bar's.
   FrameExtents Frame() const override { return drawsFrame_ ? bar_.Extents() : FrameExtents{}; }
   std::unique_ptr<ButtonPeer> MakeButton(TButton& button) override {
@@ -161,13 +164,17 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
 
   // --- ButtonHost ---
   void Invalidate() override { dirty_ = true; }
-  // The focus shown is the layer's (ActiveControl): the window only paints it again.
-  void FocusOn(const void*) override { Invalidate(); }
+  void ButtonChanged() override { buttonsDue_ = true; }
+  // The focus shown is the layer's (ActiveControl): the buttons only draw it again.
+  void FocusOn(const void*) override {
+    for (Button* b : buttons_) b->Redraw();
+  }
   void Forget(const void* button) override {
     std::erase(buttons_, button);
     if (held_ == button) held_ = nullptr;
-    Invalidate();
   }
+  wl_surface* Surface() const override { return surface_; }
+  bool Viewported() const override { return viewport_ != nullptr; }
 
   // --- SurfaceClient ---
   void PointerMoved(wl_fixed_t fx, wl_fixed_t fy) override {
@@ -237,36 +244,20 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     Invalidate();
   }
   void PaintIfDue() override {
-    if (!toplevel_ || !configured_ || !dirty_ || frameCallback_) return;
+    if (!toplevel_ || !configured_ || frameCallback_ || (!dirty_ && !buttonsDue_)) return;
     // Integer scales without a viewport need whole multiples of the scale: ToBuffer gives them.
     const int scale = viewport_ ? scale_ : scale_ / kScaleUnit * kScaleUnit;
-    const Size outer = Outer();
-    const int bw = std::max(ToBuffer(outer.width, scale), 1), bh = std::max(ToBuffer(outer.height, scale), 1);
-    const Buffers::Free buffer = buffers_.Take(bw, bh);
-    if (!buffer.pixels) return;  // both held by the compositor: painted once it lets one go
-    {
-      Canvas canvas(buffer.pixels, bw, bh, scale);
-      Paint(canvas);
+    const FrameExtents f = Frame();
+    bool buttonsChanged = false;
+    buttonsDue_ = false;
+    for (Button* b : buttons_) {
+      const Button::Update update = b->Bring(f.left, f.top, width_, height_, scale);
+      buttonsChanged |= update.changed;
+      buttonsDue_ |= update.due;
     }
-    wl_surface_attach(surface_, buffer.buffer, 0, 0);
-    if (drawsFrame_) xdg_surface_set_window_geometry(xdgSurface_, 0, 0, outer.width, outer.height);
-    if (viewport_) {
-      wp_viewport_set_destination(viewport_, outer.width, outer.height);
-    } else {
-      wl_surface_set_buffer_scale(surface_, scale / kScaleUnit);
-    }
-    wl_surface_damage_buffer(surface_, 0, 0, bw, bh);
-    static const wl_callback_listener frameListener = {
-        .done =
-            [](void* w, wl_callback* callback, std::uint32_t) {
-              wl_callback_destroy(callback);
-              static_cast<Window*>(w)->frameCallback_ = nullptr;
-            },
-    };
-    frameCallback_ = wl_surface_frame(surface_);
-    wl_callback_add_listener(frameCallback_, &frameListener, this);
-    wl_surface_commit(surface_);
-    dirty_ = false;
+    // A button moved or drawn again needs the window's commit and nothing more: no buffer of the
+    // window's, and no frame asked for, so the compositor has nothing to answer.
+    if ((dirty_ && PaintFace(scale)) || buttonsChanged) wl_surface_commit(surface_);
   }
 
  private:
@@ -395,6 +386,39 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     Invalidate();  // the icon held down, or let go
   }
 
+  // Paints the window's own face (the frame where the backend draws it, the client area and its
+  // shapes: the buttons lie on it) into a new buffer and asks for the frame that paces the next;
+  // false when the compositor still holds both buffers (painted once it lets one go).
+  bool PaintFace(int scale) {
+    const Size outer = Outer();
+    const int bw = std::max(ToBuffer(outer.width, scale), 1), bh = std::max(ToBuffer(outer.height, scale), 1);
+    const Buffers::Free buffer = buffers_.Take(bw, bh);
+    if (!buffer.pixels) return false;
+    {
+      Canvas canvas(buffer.pixels, bw, bh, scale);
+      Paint(canvas);
+    }
+    wl_surface_attach(surface_, buffer.buffer, 0, 0);
+    if (drawsFrame_) xdg_surface_set_window_geometry(xdgSurface_, 0, 0, outer.width, outer.height);
+    if (viewport_) {
+      wp_viewport_set_destination(viewport_, outer.width, outer.height);
+    } else {
+      wl_surface_set_buffer_scale(surface_, scale / kScaleUnit);
+    }
+    wl_surface_damage_buffer(surface_, 0, 0, bw, bh);
+    static const wl_callback_listener frameListener = {
+        .done =
+            [](void* w, wl_callback* callback, std::uint32_t) {
+              wl_callback_destroy(callback);
+              static_cast<Window*>(w)->frameCallback_ = nullptr;
+            },
+    };
+    frameCallback_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frameCallback_, &frameListener, this);
+    dirty_ = false;
+    return true;
+  }
+
   void Paint(Canvas& canvas) {
     if (drawsFrame_) {
       const Size outer = Outer();
@@ -404,11 +428,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
       canvas.Clip({0, 0, width_, height_});
     }
     canvas.Fill({0, 0, width_, height_}, desk_.ResolveColor(form_.Color));
-    // Shapes have no peer: the window paints them, under its buttons.
+    // Shapes have no peer: the window paints them, under its buttons' surfaces.
     for (const TShape* shape : form_.Shapes()) {
       if (shape->Visible()) DrawShape(canvas, *shape, desk_);
     }
-    for (Button* b : buttons_) b->Draw(canvas);
   }
 
   Desktop& desk_;
@@ -438,7 +461,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   FramePart pressedPart_ = FramePart::Client;  // a border icon held down
   Integer surfaceX_ = 0, surfaceY_ = 0;
   bool configured_ = false;
-  bool dirty_ = true;
+  bool dirty_ = true;  // the window's own face is to be painted again
+  bool buttonsDue_ = false;  // a button is to be placed or drawn again
   std::vector<Button*> buttons_;  // in creation order: later ones lie on top
   Button* held_ = nullptr;  // by the primary mouse button
   Integer pointerX_ = 0, pointerY_ = 0;
