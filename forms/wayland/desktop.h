@@ -5,8 +5,9 @@
 //
 // Its files, one job each: desktop.cpp (the backend, the compositor's globals and the loop),
 // entry.cpp (the module's entry point, which the program calls when it runs on Wayland),
-// process.cpp (the connection, its end and its errors, and the signals), window.cpp (a form's
-// toplevel and what the user does in it), button.cpp (a button's peer), draw.cpp (the classic
+// process.cpp (the connection, its end and its errors, and the signals), window.h (a form's
+// toplevel and what the user does in it, in window.cpp, window_input.cpp and window_paint.cpp),
+// button.cpp (a button's peer, on a sub-surface of its own), draw.cpp (the classic
 // look, text and fonts on a buffer), buffer.cpp (shared-memory buffers), seat.cpp (pointer and
 // keyboard), input.cpp (keys and buttons as the layer's), density.cpp (the output's scale),
 // timer.cpp, error_box.cpp (the message box) and title_bar.cpp (the title bar drawn where the
