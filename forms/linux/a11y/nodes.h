@@ -8,7 +8,7 @@
 
 #include "tree.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 inline constexpr const char* kPrefix = "/org/a11y/atspi/accessible";
 
@@ -41,4 +41,4 @@ std::uint32_t RoleOf(const Ref& ref);
 const char* RoleNameOf(const Ref& ref);
 bool Inside(const Box& b, int x, int y);
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

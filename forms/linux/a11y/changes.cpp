@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -171,4 +171,4 @@ bool Wanted(const std::string& listened, const std::string& type) {
   return true;
 }
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 // Screen coordinates in pixels.
 struct Box {
@@ -98,4 +98,4 @@ class Bridge {
 using ConnectFunction = Bridge* (*)(Host& host, const char* address, const Tree& tree);
 inline constexpr const char* kConnectSymbol = "forms_atspi_connect";
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -9,7 +9,7 @@
 
 #include "tree.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 // The application's path, as the protocol fixes it.
 inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
@@ -31,4 +31,4 @@ struct Objects {
 // refuses. The objects must outlive the connection.
 bool PublishObjects(sd_bus* bus, Objects& objects);
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -7,7 +7,7 @@
 
 #include "nodes.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -345,4 +345,4 @@ bool PublishObjects(sd_bus* bus, Objects& objects) {
                                   &objects) >= 0;
 }
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -1,13 +1,10 @@
 #include "snapshot.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
-
 #include <unordered_map>
 
 #include "core/application.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -32,25 +29,18 @@ ButtonNode Describe(const TButton& button, const Box& client, bool windowShowing
   return node;
 }
 
-WindowNode Describe(const TForm& form) {
+WindowNode Describe(const TForm& form, const WindowState& windows) {
   WindowNode node;
   node.id = IdOf(&form);
   node.name = form.Caption();
-  // Where FLTK has the window (the window manager may have moved it), else where the layer
-  // puts it.
-  auto* native = dynamic_cast<Fl_Window*>(form.Peer());
+  const NativeWindow native = windows(form);
   const FrameExtents frame = form.Peer() ? form.Peer()->Frame() : FrameExtents{};
-  if (native) {
-    node.client = {native->x(), native->y(), native->w(), native->h()};
-  } else {
-    node.client = {form.Left() + frame.left, form.Top() + frame.top, form.ClientWidth(), form.ClientHeight()};
-  }
-  node.extents = {node.client.x - frame.left, node.client.y - frame.top, node.client.width + frame.left + frame.right,
-                  node.client.height + frame.top + frame.bottom};
-  node.showing = native && native->shown() && native->visible();
-  // The window that holds FLTK's keyboard focus is the active one.
-  const Fl_Widget* focus = Fl::focus();
-  node.active = node.showing && focus && (focus == native || focus->window() == native);
+  node.client = native.client;
+  node.extents = {node.client.x - static_cast<int>(frame.left), node.client.y - static_cast<int>(frame.top),
+                  node.client.width + static_cast<int>(frame.left + frame.right),
+                  node.client.height + static_cast<int>(frame.top + frame.bottom)};
+  node.showing = native.showing;
+  node.active = native.showing && native.active;
   for (const TControl* control : form.Controls()) {
     if (const auto* button = dynamic_cast<const TButton*>(control)) {
       node.buttons.push_back(Describe(*button, node.client, node.showing, node.active));
@@ -61,11 +51,11 @@ WindowNode Describe(const TForm& form) {
 
 }  // namespace
 
-Tree Snapshot() {
+Tree Snapshot(const WindowState& windows) {
   Tree tree;
   if (!Application) return tree;
   tree.application = Application->Title();
-  for (const TForm* form : Application->Forms()) tree.windows.push_back(Describe(*form));
+  for (const TForm* form : Application->Forms()) tree.windows.push_back(Describe(*form, windows));
   return tree;
 }
 
@@ -80,4 +70,4 @@ TButton* FindButton(NodeId id) {
   return nullptr;
 }
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

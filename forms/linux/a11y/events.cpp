@@ -2,7 +2,7 @@
 
 #include "objects.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -94,4 +94,4 @@ void Listeners::Send(sd_bus* bus, const std::string& unique, const Event& e) con
   sd_bus_message_unref(m);
 }
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -7,7 +7,7 @@
 
 #include "tree.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 struct Event {
   enum class Data { None, Text, Box, Child };
@@ -42,4 +42,4 @@ std::string EventType(const Event& event);
 // for everything) wants an event of that type: each part it names must be the event's.
 bool Wanted(const std::string& listened, const std::string& type);
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -23,7 +23,7 @@
 #include "objects.h"
 #include "tree.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -196,4 +196,4 @@ extern "C" __attribute__((visibility("default"))) Bridge* forms_atspi_connect(Ho
 // The entry point's type is the seam's.
 static_assert(std::is_same_v<decltype(&forms_atspi_connect), ConnectFunction>);
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

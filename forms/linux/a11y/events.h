@@ -12,7 +12,7 @@
 
 #include "changes.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 class Listeners {
  public:
@@ -41,4 +41,4 @@ class Listeners {
   std::function<void()> listed_;
 };
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

@@ -5,7 +5,7 @@
 
 #include "objects.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 namespace {
 
@@ -131,4 +131,4 @@ bool Inside(const Box& b, int x, int y) {
   return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
 }
 
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y
