@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/resources.h"
 #include "density.h"
 #include "linux/fonts.h"
 #include "process.h"
+#include "accessibility.h"
 #include "seat.h"
 
 namespace forms::wayland {
@@ -150,7 +152,7 @@ SurfaceClient* Desktop::ClientOf(wl_surface* surface) const {
   return found == surfaces_.end() ? nullptr : found->second;
 }
 
-void Desktop::Watch(int fd, std::function<void()> ready) { watched_[fd] = std::move(ready); }
+void Desktop::Watch(int fd, std::function<void()> ready, bool write) { watched_[fd] = {std::move(ready), write}; }
 void Desktop::Unwatch(int fd) { watched_.erase(fd); }
 
 std::optional<std::string_view> Desktop::ResourceData(std::string_view name) const {
@@ -175,6 +177,7 @@ void Desktop::Turn() {
   for (const auto& [surface, client] : std::map<wl_surface*, SurfaceClient*>(surfaces_)) {
     if (surfaces_.count(surface)) client->PaintIfDue();
   }
+  if (beforeSleep_) beforeSleep_();
   // libwayland's way of reading in a loop of one's own: events already read go first.
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) ConnectionLost(display_);
@@ -188,9 +191,11 @@ void Desktop::Turn() {
     poll(&out, 1, -1);
   }
   std::vector<pollfd> fds{{wl_display_get_fd(display_), POLLIN, 0}};
-  for (const auto& [fd, ready] : watched_) fds.push_back({fd, POLLIN, 0});
+  for (const auto& [fd, watched] : watched_) {
+    fds.push_back({fd, static_cast<short>(watched.write ? POLLIN | POLLOUT : POLLIN), 0});
+  }
   // No timeout: the timers are descriptors too, so an idle program sleeps until something happens.
-  if (poll(fds.data(), fds.size(), -1) < 0) {
+  if (poll(fds.data(), fds.size(), soon_.empty() ? -1 : 0) < 0) {
     wl_display_cancel_read(display_);
     return;  // a signal not caught here, such as SIGCHLD
   }
@@ -201,16 +206,18 @@ void Desktop::Turn() {
   }
   if (wl_display_dispatch_pending(display_) < 0) ConnectionLost(display_);
   for (std::size_t i = 1; i < fds.size(); ++i) {
-    if (!(fds[i].revents & POLLIN)) continue;
+    if (!(fds[i].revents & (POLLIN | POLLOUT | POLLERR | POLLHUP))) continue;
     // A handler may remove others (a tick that stops a timer): each is looked up afresh.
     const auto found = watched_.find(fds[i].fd);
     if (found == watched_.end()) continue;
-    const std::function<void()> ready = found->second;
+    const std::function<void()> ready = found->second.ready;
     ready();
   }
+  for (const std::function<void()>& f : std::vector<std::function<void()>>(std::exchange(soon_, {}))) f();
 }
 
 void Desktop::Run(TApplication& app) {
+  const Accessibility accessibility(*this);  // screen readers, when the desktop runs an accessibility bus
   while (!app.Terminated()) Turn();
 }
 

@@ -10,8 +10,8 @@
 // button.cpp (a button's peer, on a sub-surface of its own), draw.cpp (the classic
 // look, text and fonts on a buffer), buffer.cpp (shared-memory buffers), seat.cpp (pointer and
 // keyboard), input.cpp (keys and buttons as the layer's), density.cpp (the output's scale),
-// timer.cpp, error_box.cpp (the message box) and title_bar.cpp (the title bar drawn where the
-// compositor draws none).
+// timer.cpp, error_box.cpp (the message box), title_bar.cpp (the title bar drawn where the
+// compositor draws none) and accessibility.cpp (screen readers: linux/a11y/session.h).
 #pragma once
 
 #include <poll.h>
@@ -93,9 +93,15 @@ class Desktop : public Backend {
   bool Modal() const { return modal_ != nullptr; }
   SurfaceClient* ModalClient() const { return modal_; }
 
-  // A file descriptor the loop watches, and what it calls when it is readable.
-  void Watch(int fd, std::function<void()> ready);
+  // A file descriptor the loop watches, and what it calls when it is readable (or writable too,
+  // with write).
+  void Watch(int fd, std::function<void()> ready, bool write = false);
   void Unwatch(int fd);
+  // Called once, at the loop's next turn, after what the compositor and the descriptors brought:
+  // the loop does not sleep while one waits.
+  void Soon(std::function<void()> f) { soon_.push_back(std::move(f)); }
+  // Called at every turn just before the loop sleeps (null: nothing).
+  void BeforeSleep(std::function<void()> f) { beforeSleep_ = std::move(f); }
 
   // SIGTERM or SIGINT, once one has ended the loop; else 0.
   int CaughtSignal() const;
@@ -115,6 +121,7 @@ class Desktop : public Backend {
   class Window;
   class Button;
   class Timer;
+  class Accessibility;
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
@@ -139,7 +146,13 @@ class Desktop : public Backend {
   std::unique_ptr<Seat> seat_;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::map<wl_surface*, SurfaceClient*> surfaces_;
-  std::map<int, std::function<void()>> watched_;
+  struct Watched {
+    std::function<void()> ready;
+    bool write = false;
+  };
+  std::map<int, Watched> watched_;
+  std::vector<std::function<void()>> soon_;
+  std::function<void()> beforeSleep_;
   SurfaceClient* modal_ = nullptr;
   bool endModal_ = false;
   int caughtSignal_ = 0;

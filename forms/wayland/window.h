@@ -30,6 +30,10 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   Window(Desktop& desk, TForm& form);
   ~Window() override;
 
+  // Shown: the compositor has configured the toplevel; active: it holds the keyboard.
+  bool Showing() const { return toplevel_ && configured_; }
+  bool Active() const { return active_; }
+
   // --- WindowPeer ---
   void SetCaption(const std::string& utf8) override {
     if (toplevel_) xdg_toplevel_set_title(toplevel_, utf8.c_str());
