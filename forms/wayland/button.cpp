@@ -28,13 +28,13 @@ Desktop::Button::~Button() {
 }
 
 Desktop::Button::Update Desktop::Button::Bring(Integer originX, Integer originY, Integer clientWidth,
-                                               Integer clientHeight, int scale) {
+                                               Integer clientHeight, int scale, bool ownSurface) {
   const TRect b = button_.BoundsRect();
   const Integer x0 = std::max<Integer>(b.Left, 0), y0 = std::max<Integer>(b.Top, 0);
   const Integer x1 = std::min<Integer>(b.Left + b.Width, clientWidth), y1 = std::min<Integer>(b.Top + b.Height, clientHeight);
   Drawn wanted;
   wanted.valid = true;
-  wanted.shown = button_.Visible() && x1 > x0 && y1 > y0;
+  wanted.shown = ownSurface && button_.Visible() && x1 > x0 && y1 > y0;
   if (wanted.shown) {
     wanted.cutX = x0 - b.Left;
     wanted.cutY = y0 - b.Top;
@@ -63,11 +63,7 @@ Desktop::Button::Update Desktop::Button::Bring(Integer originX, Integer originY,
   return update;
 }
 
-bool Desktop::Button::Draw(const TRect& shown, int scale) {
-  const int bw = std::max(ToBuffer(static_cast<int>(shown.Width), scale), 1);
-  const int bh = std::max(ToBuffer(static_cast<int>(shown.Height), scale), 1);
-  const Buffers::Free buffer = buffers_.Take(bw, bh);
-  if (!buffer.pixels) return false;
+ButtonLook Desktop::Button::Look() {
   // The caption's size is measured again only when the caption, its font or the width changes.
   const Integer own = button_.Parent()->Font.CharacterHeight();
   if (fit_.caption != button_.Caption() || fit_.own != own || fit_.width != button_.Width()) {
@@ -82,6 +78,23 @@ bool Desktop::Button::Draw(const TRect& shown, int scale) {
   // The layer's focus is the one shown: a button greyed out while it held the focus shows none.
   look.focused = button_.Parent()->ActiveControl() == &button_ && button_.CanFocus();
   look.enabled = button_.Enabled();
+  return look;
+}
+
+void Desktop::Button::DrawOn(Canvas& canvas) {
+  if (!button_.Visible()) return;
+  const ButtonLook look = Look();
+  canvas.Clip(look.bounds);
+  DrawClassicButton(canvas, look, colors_);
+  canvas.Unclip();
+}
+
+bool Desktop::Button::Draw(const TRect& shown, int scale) {
+  const int bw = std::max(ToBuffer(static_cast<int>(shown.Width), scale), 1);
+  const int bh = std::max(ToBuffer(static_cast<int>(shown.Height), scale), 1);
+  const Buffers::Free buffer = buffers_.Take(bw, bh);
+  if (!buffer.pixels) return false;
+  const ButtonLook look = Look();
   {
     // Drawn in the window's coordinates, the part shown at the buffer's top-left corner.
     Canvas canvas(buffer.pixels, bw, bh, scale);

@@ -3,6 +3,11 @@
 // placed again: the window commits its surface with no new buffer and asks for no frame, so a
 // jumping button wakes the program for its timer's ticks alone, not for a buffer released or a
 // frame done besides. Its surface takes no input: the pointer is the window's.
+//
+// A sub-surface stands on whole logical pixels, which at a fractional scale (1.5) may fall
+// between the output's pixels: the compositor would then stretch the button's buffer by a
+// fraction of a pixel and blur its lines. At such scales the window draws its buttons on its
+// own buffer instead, crisp, and paints again for every move.
 #pragma once
 
 #include "buffer.h"
@@ -58,11 +63,15 @@ class Desktop::Button final : public ButtonPeer {
   // client area (at origin in the window's surface, cut at the client area's size), drawn again
   // only when its face, its size or the scale changed. Says whether anything of it changed, which
   // the window's next commit shows; a face that cannot be drawn yet (both buffers still held by
-  // the compositor) is kept due.
+  // the compositor) is kept due. Without ownSurface the surface is hidden: the window draws the
+  // button itself (DrawOn).
   struct Update {
     bool changed = false, due = false;
   };
-  Update Bring(Integer originX, Integer originY, Integer clientWidth, Integer clientHeight, int scale);
+  Update Bring(Integer originX, Integer originY, Integer clientWidth, Integer clientHeight, int scale,
+               bool ownSurface);
+  // Draws the button on its window's canvas, where it lies.
+  void DrawOn(Canvas& canvas);
 
   // The primary mouse button went down on it: it takes the focus and is held down while the
   // pointer stays over it.
@@ -73,6 +82,7 @@ class Desktop::Button final : public ButtonPeer {
   void PointerReleased(Integer x, Integer y);
 
  private:
+  ButtonLook Look();
   bool Draw(const TRect& shown, int scale);
 
   ButtonColors colors_;

@@ -157,6 +157,7 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   bool configured_ = false;
   bool dirty_ = true;  // the window's own face is to be painted again
   bool buttonsDue_ = false;  // a button is to be placed or drawn again
+  bool buttonsOnFace_ = false;  // drawn on the window's own buffer (a fractional scale), not their own
   std::vector<Button*> buttons_;  // in creation order: later ones lie on top
   Button* held_ = nullptr;  // by the primary mouse button
   Integer pointerX_ = 0, pointerY_ = 0;

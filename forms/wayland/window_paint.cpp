@@ -11,10 +11,15 @@ void Desktop::Window::PaintIfDue() {
   // Integer scales without a viewport need whole multiples of the scale: ToBuffer gives them.
   const int scale = viewport_ ? scale_ : scale_ / kScaleUnit * kScaleUnit;
   const FrameExtents f = Frame();
+  // Sub-surfaces at whole logical pixels meet the output's pixels only at whole scales (button.h).
+  const bool ownSurfaces = scale % kScaleUnit == 0;
+  if (!ownSurfaces && (buttonsDue_ || !buttonsOnFace_)) dirty_ = true;
+  if (ownSurfaces && buttonsOnFace_) dirty_ = true;  // their place on the face painted over
+  buttonsOnFace_ = !ownSurfaces;
   bool buttonsChanged = false;
   buttonsDue_ = false;
   for (Button* b : buttons_) {
-    const Button::Update update = b->Bring(f.left, f.top, width_, height_, scale);
+    const Button::Update update = b->Bring(f.left, f.top, width_, height_, scale, ownSurfaces);
     buttonsChanged |= update.changed;
     buttonsDue_ |= update.due;
   }
@@ -65,6 +70,9 @@ void Desktop::Window::Paint(Canvas& canvas) {
   // Shapes have no peer: the window paints them, under its buttons' surfaces.
   for (const TShape* shape : form_.Shapes()) {
     if (shape->Visible()) DrawShape(canvas, *shape, desk_);
+  }
+  if (buttonsOnFace_) {
+    for (Button* b : buttons_) b->DrawOn(canvas);
   }
 }
 
