@@ -23,10 +23,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (*desktop == choice::Desktop::Wayland) {
-    // Forced, a missing module is an error; chosen by itself, the program goes on with X.
-    const bool forced = env.formsBackend && *env.formsBackend;
-    if (const std::optional<int> code = choice::RunOnWayland(title, &ProgramMain, forced)) return *code;
-    if (forced) return 1;
+    // Forced, or with no X display to go on with, a module that cannot be loaded is an error;
+    // else the program goes on with X.
+    const bool required = choice::WaylandModuleRequired(env);
+    if (const std::optional<int> code = choice::RunOnWayland(title, &ProgramMain, required)) return *code;
+    if (required) return 1;
   }
   if (!forms::fltk::OpenDisplay(title)) return 1;
   forms::fltk::Desktop x11(title);  // fonts are read once the first window is shown

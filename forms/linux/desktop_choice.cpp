@@ -16,7 +16,12 @@ namespace forms::linux_desktop {
 
 Environment ReadEnvironment() {
   return {std::getenv("FORMS_BACKEND"), std::getenv("WAYLAND_DISPLAY"), std::getenv("WAYLAND_SOCKET"),
-          std::getenv("XDG_RUNTIME_DIR")};
+          std::getenv("XDG_RUNTIME_DIR"), std::getenv("DISPLAY")};
+}
+
+bool WaylandModuleRequired(const Environment& env) {
+  const bool forced = env.formsBackend && *env.formsBackend;
+  return forced || !env.display || !*env.display;
 }
 
 std::string CompositorSocket(const Environment& env) {

@@ -17,6 +17,7 @@ struct Environment {
   const char* waylandDisplay = nullptr;  // WAYLAND_DISPLAY
   const char* waylandSocket = nullptr;   // WAYLAND_SOCKET: a connection handed over by the starter
   const char* runtimeDir = nullptr;      // XDG_RUNTIME_DIR
+  const char* display = nullptr;         // DISPLAY
 };
 Environment ReadEnvironment();
 
@@ -29,6 +30,11 @@ std::string CompositorSocket(const Environment& env);
 // listening(socket) says a compositor accepts connections there. Empty for a FORMS_BACKEND that
 // names neither (the caller says so).
 std::optional<Desktop> ChooseDesktop(const Environment& env, bool (*listening)(const std::string& socket));
+
+// Whether the Wayland module must load once Wayland is chosen: when FORMS_BACKEND forced it, or
+// when no X display is named to go on with (else the program would say only that DISPLAY is
+// not set, and not why the Wayland backend could not start).
+bool WaylandModuleRequired(const Environment& env);
 
 // Whether something accepts connections on the Unix socket at path (connected, then closed).
 bool SocketListening(const std::string& path);

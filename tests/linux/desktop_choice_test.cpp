@@ -82,6 +82,22 @@ TEST(ChooseDesktop, FormsBackendForcesOneOrIsRefused) {
   EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::Wayland);
 }
 
+TEST(WaylandModuleRequired, WhenForcedOrWithNoXDisplayToGoOnWith) {
+  struct Case {
+    const char* formsBackend;
+    const char* display;
+    bool required;
+  };
+  for (const Case& c : {Case{nullptr, ":0", false}, Case{"", ":0", false}, Case{"wayland", ":0", true},
+                        Case{nullptr, nullptr, true}, Case{nullptr, "", true}, Case{"wayland", nullptr, true}}) {
+    Environment env;
+    env.formsBackend = c.formsBackend;
+    env.display = c.display;
+    EXPECT_EQ(WaylandModuleRequired(env), c.required)
+        << (c.formsBackend ? c.formsBackend : "(unset)") << " " << (c.display ? c.display : "(unset)");
+  }
+}
+
 TEST(SocketListening, OnlyASocketThatAcceptsCounts) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("choice-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
