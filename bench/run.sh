@@ -37,7 +37,7 @@ broken() {
 }
 
 # ---- Build: the programs as released, and the benchmarks' own programs. ----
-scripts/install-deps.sh build fltk bench >/dev/null || broken "cannot install the packages"
+scripts/install-deps.sh build fltk bench wayland-e2e >/dev/null || broken "cannot install the packages"
 echo "Building the release preset and the benchmarks..."
 { cmake --preset release && cmake --build --preset release -- -j2; } >"$log/build-release.txt" 2>&1 ||
   { tail -30 "$log/build-release.txt"; broken "the release build failed"; }
@@ -94,6 +94,16 @@ for p in floor tumbrik lorvane; do
 done
 collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_bursts"
 collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
+# ---- Wayland: the programs as native clients of a private headless sway. ----
+# Exec to the window's map (its first buffer, as sway shows it) and peak memory, against the bare
+# libwayland-client floor, the three taking turns; then the press-me program's wake-ups.
+wayland_status="not measured: sway is not installed"
+if command -v sway >/dev/null; then
+  collect wayland_startup "$tools/wlprobe" startup "$startup_runs" "$startup_warmup" "floor:$tools/bare_wayland" \
+    "tumbrik:$bin/Tumbrik" "lorvane:$bin/Lorvane_1"
+  collect wayland_idle "$tools/wlprobe" idle "$bin/Tumbrik" "$idle_seconds"
+  wayland_status=measured
+fi
 echo "Running: layer (Google Benchmark, headless backend)"
 "$tools/layer_bench" "${gbench_args[@]}" --benchmark_format=json >"$log/layer.json" 2>"$log/layer.err" ||
   { cat "$log/layer.err" >&2; broken "layer_bench failed"; }
@@ -220,6 +230,26 @@ row "5. timer: mean tick interval over $(calc %.0f "${R[timer_ticks]}")" \
   "$(ok "${R[timer_interval_ms_mean]} >= 499 && ${R[timer_interval_ms_mean]} <= 501")"
 row "5. timer: drift over the run" "$(calc %.2f "${R[timer_drift_ms]}") ms" "" "" "within +/- 2 ms" \
   "$(ok "${R[timer_drift_ms]} >= -2 && ${R[timer_drift_ms]} <= 2")"
+if [ "$wayland_status" = measured ]; then
+  for p in tumbrik lorvane; do
+    ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.floor]}
+    ratio=$(calc %.2f "$ms / $floor_ms")
+    row "7. Wayland: exec to the map, $p (median)" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
+      "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
+  done
+  for p in tumbrik lorvane; do
+    kib=${R[wl_rss_kib.$p]} floor_kib=${R[wl_rss_kib.floor]}
+    ratio=$(calc %.2f "$kib / $floor_kib")
+    row "7. Wayland: peak resident memory, $p" "$(calc %.0f "$kib") KiB" "$(calc %.0f "$floor_kib") KiB" \
+      "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
+  done
+  row "7. Wayland: caught, wake-ups in ${idle_seconds} s" "$(calc %.0f "${R[wl_caught_wakeups]}")" "" "" "0" \
+    "$(ok "${R[wl_caught_wakeups]} == 0")"
+  row "7. Wayland: jumping, wake-ups per second" "$(calc %.2f "${R[wl_jumping_wakeups_per_s]}")" "" "" \
+    "<= 2 (the ticks)" "$(ok "${R[wl_jumping_wakeups_per_s]} <= 2.05")"
+else
+  printf '%-44s %s\n' "7. Wayland" "$wayland_status"
+fi
 if [ "$win_status" = built ]; then
   for p in Tumbrik Lorvane_1; do
     ratio=$(calc %.1f "${R[exe_bytes.$p]} / ${R[exe_bytes.bare]}")

@@ -96,10 +96,11 @@ if wants deb; then
   (
     cd "$src"
     # The accessibility module is loaded only when a screen reader's bus runs: the library it
-    # links beside the C library is recommended, not required. The C library is required once,
-    # at the least version the programs and the module need.
+    # links beside the C library is recommended, not required. The Wayland module is how the
+    # programs run on a Wayland desktop: its libraries are required. The C library is required
+    # once, at the least version the programs and the modules need.
     dpkg-shlibdeps -Tdebian/substvars -xlibsystemd0 "$stage"/usr/games/* "${modules[@]}"
-    dpkg-shlibdeps -Tdebian/module.substvars -xlibc6 -dRecommends "${modules[@]}"
+    dpkg-shlibdeps -Tdebian/module.substvars -xlibc6 -dRecommends "$stage"/usr/lib/*/"$name"/atspi.so
     cat debian/module.substvars >>debian/substvars
     dpkg-gencontrol -p"$name" -P"$stage" -Tdebian/substvars
   )

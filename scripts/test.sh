@@ -9,7 +9,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh build fltk e2e install-check bench win32 web release || exit 1
+scripts/install-deps.sh build fltk e2e wayland-e2e install-check bench win32 web release || exit 1
 
 passed=0
 failed=0

@@ -33,7 +33,7 @@ Desktop::~Desktop() {
 
 void Desktop::ReadFonts() {
   if (fontsRead_) return;
-  if (!FontsInstalled(title_)) std::exit(1);  // the line is written
+  if (!linux_desktop::FontsInstalled(title_)) std::exit(1);  // the line is written
   FreeFontsWhenClosed();
   fontsRead_ = true;
 }

@@ -118,17 +118,24 @@ class InstallTest(unittest.TestCase):
                 path = self.under("bin", program)
                 self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)
 
-    def test_programs_find_their_accessibility_module(self):
-        # Each program looks for the module by a path relative to its own folder.
+    def test_programs_find_their_modules(self):
+        # Each program looks for a module by a path relative to its own folder: the accessibility
+        # module, and the Wayland backend, whose calls into the layer the program itself answers.
         for program in PROGRAMS:
-            with self.subTest(program):
-                with open(self.under("bin", program), "rb") as f:
-                    found = re.search(rb"(\.\./[\x21-\x7e]*/atspi\.so)\x00", f.read())
-                self.assertIsNotNone(found, "the module's path in the program")
-                module = os.path.normpath(os.path.join(self.under("bin"), found.group(1).decode()))
-                self.assertTrue(os.path.isfile(module), module)
-                symbols = run("nm", "-D", "--defined-only", module).stdout.split()
-                self.assertIn("forms_atspi_connect", symbols)
+            for name, entry in (("atspi", "forms_atspi_connect"), ("wayland", "forms_wayland_main")):
+                with self.subTest(program=program, module=name):
+                    with open(self.under("bin", program), "rb") as f:
+                        found = re.search(rb"(\.\./[\x21-\x7e]*/" + name.encode() + rb"\.so)\x00", f.read())
+                    self.assertIsNotNone(found, "the module's path in the program")
+                    module = os.path.normpath(os.path.join(self.under("bin"), found.group(1).decode()))
+                    self.assertTrue(os.path.isfile(module), module)
+                    symbols = run("nm", "-D", "--defined-only", module).stdout.split()
+                    self.assertIn(entry, symbols)
+                    if name == "wayland":
+                        wanted = {s for s in run("nm", "-D", "--undefined-only", module).stdout.split()
+                                  if s.startswith(("_ZN5forms", "_ZNK5forms"))}
+                        exported = set(run("nm", "-D", "--defined-only", self.under("bin", program)).stdout.split())
+                        self.assertTrue(wanted and wanted <= exported, wanted - exported)
 
     def test_desktop_entries(self):
         for program, app_id in PROGRAMS.items():
@@ -216,11 +223,12 @@ class InstallTest(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertRegex(lines[0], rf"^{program.upper()}\(6\)")
                 self.assertIn(VERSION, lines[-1], "the footer names the version")
-                # Each cause of exit status 1 the programs have: no display, a refused
-                # connection, no fonts, a lost server.
+                # Each cause of exit status 1 the programs have: no display or compositor, a
+                # refused connection, no fonts, a lost server, a FORMS_BACKEND that names neither.
                 text = page_text(path)
                 status = text[text.index("EXIT STATUS") : text.index("SEE ALSO")]
-                for cause in ("could not be opened", "refused the connection", "no fonts", "went away", "ulimit -n"):
+                for cause in ("could not be opened", "refused the connection", "no fonts", "went away", "ulimit -n",
+                              "Wayland compositor", "FORMS_BACKEND"):
                     self.assertIn(cause, status)
                 # The files fontconfig may write for the program are named, not denied.
                 self.assertIn("writes no files of its own", text)

@@ -1,9 +1,9 @@
 // What the accessibility bus is told when the program changes: the events between two trees.
 #include <gtest/gtest.h>
 
-#include "fltk/a11y/changes.h"
+#include "linux/a11y/changes.h"
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 
 void PrintTo(const Event& e, std::ostream* os) {
   *os << e.source << ' ' << e.kind << ':' << e.member << ':' << e.detail << '=' << e.detail1;
@@ -178,9 +178,9 @@ TEST(ChangesAtStartAndEnd, ShownActivatedFocusedThenClosed) {
 }
 
 }  // namespace
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y
 
-namespace forms::fltk::a11y {
+namespace forms::a11y {
 namespace {
 
 TEST(EventTypes, AsReadersNameThem) {
@@ -243,4 +243,4 @@ INSTANTIATE_TEST_SUITE_P(
                                false}));
 
 }  // namespace
-}  // namespace forms::fltk::a11y
+}  // namespace forms::a11y

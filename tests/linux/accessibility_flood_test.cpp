@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "fltk/a11y/tree.h"
+#include "linux/a11y/tree.h"
 
 namespace {
 
-using namespace forms::fltk::a11y;
+using namespace forms::a11y;
 using namespace std::chrono_literals;
 
 constexpr NodeId kButton = 2;

@@ -57,8 +57,8 @@ def expected_files():
         files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
     doc = f"usr/share/doc/{RELEASE['name']}"
     multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
-    module = f"usr/lib/{multiarch}/{RELEASE['name']}/atspi.so"
-    return files | {module, f"{doc}/copyright", f"{doc}/changelog.gz"}
+    modules = {f"usr/lib/{multiarch}/{RELEASE['name']}/{m}.so" for m in ("atspi", "wayland")}
+    return files | modules | {f"{doc}/copyright", f"{doc}/changelog.gz"}
 
 
 def explained_warnings():
@@ -91,13 +91,16 @@ class DebContentsTest(unittest.TestCase):
         # the X libraries they link; not the C++ library, which is linked in.
         depends = [d.strip() for d in self.field("Depends").split(",")]
         self.assertRegex(next((d for d in depends if d.startswith("libc6 ")), ""), r"^libc6 \(>= [0-9.]+\)$")
-        for lib in ("libx11-6", "libxft2", "libfontconfig1"):
+        # The Wayland module's libraries too: on a Wayland desktop the programs run through it.
+        for lib in ("libx11-6", "libxft2", "libfontconfig1", "libwayland-client0", "libwayland-cursor0",
+                    "libxkbcommon0", "libcairo2"):
             self.assertTrue(any(d.split()[0] == lib for d in depends), f"{lib} in {depends}")
         self.assertFalse(any(d.startswith(("libstdc++", "libfltk")) for d in depends), depends)
         # The accessibility module's library is only recommended: the programs run without it.
         recommends = [d.strip().split()[0] for d in self.field("Recommends").split(",")]
         self.assertIn("libsystemd0", recommends)
         self.assertNotIn("libsystemd0", [d.split()[0] for d in depends])
+        self.assertNotIn("libwayland-client0", recommends)  # required already
         # The C library once, in Depends, at the least version the programs and the module need.
         self.assertNotIn("libc6", recommends)
         self.assertGreater(int(self.field("Installed-Size")), 0)

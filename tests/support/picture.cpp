@@ -87,4 +87,21 @@ void Picture::SavePng(const std::filesystem::path& file) const {
     throw std::runtime_error("cannot write " + file.string() + ": " + image.message);
 }
 
+Picture Picture::LoadPng(const std::filesystem::path& file, std::pair<int, int> origin) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str()))
+    throw std::runtime_error("cannot read " + file.string() + ": " + image.message);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    throw std::runtime_error("cannot read " + file.string() + ": " + image.message);
+  }
+  std::vector<Color> pixels(rgb.size() / 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  return {{origin.first, origin.second, w, h}, std::move(pixels)};
+}
+
 }  // namespace e2e

@@ -45,6 +45,8 @@ class Picture {
   std::pair<Color, int> Dominant() const;
   // Writes the pixels as an 8-bit RGB PNG file; throws when the file cannot be written.
   void SavePng(const std::filesystem::path& file) const;
+  // A PNG file's pixels (alpha dropped), placed at `origin`; throws when it cannot be read.
+  static Picture LoadPng(const std::filesystem::path& file, std::pair<int, int> origin = {0, 0});
 
  private:
   Rect area_;

@@ -20,6 +20,17 @@ void Require(bool condition, const std::string& what) {
 
 }  // namespace
 
+Picture XWindowUser::Look() { return session_.CaptureClient(window_); }
+
+void XWindowUser::PointAt(int x, int y) {
+  const Rect c = session_.ClientRect(window_);
+  session_.MovePointer(c.x + x, c.y + y);
+}
+
+void XWindowUser::Click() { session_.Click(); }
+bool XWindowUser::Focus() { return session_.Focus(window_); }
+void XWindowUser::Type(const std::string& keys) { session_.Type(keys); }
+
 Color ColorOf(forms::TColor color) {
   const forms::Rgb rgb = forms::ColorToRgb(color);
   return {rgb.r, rgb.g, rgb.b};
@@ -45,23 +56,30 @@ bool ShowsFocus(const Picture& p, const Rect& button) {
 
 Rect TumbrikCell(int cell) { return {CellLeft(cell), CellTop(cell), 80, 30}; }
 
-std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
-                                       std::chrono::milliseconds patience) {
+std::optional<Rect> CatchJumpingButton(WindowUser& user, int attempts, std::chrono::milliseconds patience) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::optional<Rect> at;
-    if (!WaitUntil([&] { return (at = InkIn(session, window, kTumbrikGrid)).has_value(); }, patience)) break;
-    PointAt(session, window, *at);
-    session.Click();
+    if (!WaitUntil([&] { return (at = user.Look().InkBounds(kTumbrikGrid, FaceColor())).has_value(); }, patience))
+      break;
+    user.PointAt(at->x + at->w / 2, at->y + at->h / 2);
+    user.Click();
     std::optional<Rect> now;
     const bool grey = WaitUntil(
         [&] {
-          now = InkIn(session, window, kTumbrikGrid);
-          return now && session.CaptureClient(window).CountDarkerThan(Inset(*now, 4), 60) == 0;
+          const Picture p = user.Look();
+          now = p.InkBounds(kTumbrikGrid, FaceColor());
+          return now && p.CountDarkerThan(Inset(*now, 4), 60) == 0;
         },
         std::chrono::milliseconds(700) + patience / 20);
     if (grey) return now;
   }
   return std::nullopt;
+}
+
+std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
+                                       std::chrono::milliseconds patience) {
+  XWindowUser user(session, window);
+  return CatchJumpingButton(user, attempts, patience);
 }
 
 Rect RunawayJump(const Rect& b, int outerWidth, int outerHeight) {
@@ -78,27 +96,32 @@ void PointAt(Session& session, ::Window window, const Rect& r) {
   session.MovePointer(c.x + r.x + r.w / 2, c.y + r.y + r.h / 2);
 }
 
-void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds patience) {
+void PlayTumbrik(WindowUser& user, std::chrono::milliseconds patience) {
   std::set<std::pair<int, int>> places;
   Require(WaitUntil(
               [&] {
-                if (const auto at = InkIn(session, window, kTumbrikGrid)) places.insert({at->x, at->y});
+                if (const auto at = user.Look().InkBounds(kTumbrikGrid, FaceColor())) places.insert({at->x, at->y});
                 return places.size() >= 2;
               },
               patience),
           "the jumping button did not show up at two places");
   // It may jump away before a click lands: clicked again where it is seen until it greys.
-  const bool caught = CatchJumpingButton(session, window, 30, patience).has_value();
+  const bool caught = CatchJumpingButton(user, 30, patience).has_value();
   Require(caught, "the jumping button never took a click");
-  Require(session.Focus(window), "the window did not take the keyboard focus");
-  session.Type("Tab Return");
+  Require(user.Focus(), "the window did not take the keyboard focus");
+  user.Type("Tab Return");
 }
 
-void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds patience) {
+void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds patience) {
+  XWindowUser user(session, window);
+  PlayTumbrik(user, patience);
+}
+
+void PlayLorvane(WindowUser& user, std::chrono::milliseconds patience) {
   std::optional<Rect> at;
   const auto find = [&] {
-    const Rect client = session.ClientRect(window);
-    return (at = InkIn(session, window, {0, 0, client.w, client.h})).has_value();
+    const Picture p = user.Look();
+    return (at = p.InkBounds(p.Area(), FaceColor())).has_value();
   };
   Require(WaitUntil(find, patience), "the button did not show");
   for (int move = 0; move < 5; ++move) {
@@ -110,16 +133,19 @@ void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds pa
     Require(WaitUntil(
                 [&] {
                   if (find() && *at != before) return true;
-                  const Rect c = session.ClientRect(window);
-                  session.MovePointer(c.x + before.x + before.w / 2 + (nudge++ % 2),
-                                      c.y + before.y + before.h / 2);
+                  user.PointAt(before.x + before.w / 2 + (nudge++ % 2), before.y + before.h / 2);
                   return false;
                 },
                 patience),
             "the button did not run from the pointer");
   }
-  Require(session.Focus(window), "the window did not take the keyboard focus");
-  session.Type("space");
+  Require(user.Focus(), "the window did not take the keyboard focus");
+  user.Type("space");
+}
+
+void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds patience) {
+  XWindowUser user(session, window);
+  PlayLorvane(user, patience);
 }
 
 void PlayErrorReport(Session& session, ::Window window, std::chrono::milliseconds patience) {

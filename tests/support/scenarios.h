@@ -17,6 +17,38 @@
 
 namespace e2e {
 
+// A user at one window of a desktop, in the window's client coordinates: what the plays below
+// need of a desktop, whichever it is (X here, Wayland in wayland_user.h).
+class WindowUser {
+ public:
+  virtual ~WindowUser() = default;
+  // The client area, addressed in client coordinates.
+  virtual Picture Look() = 0;
+  virtual void PointAt(int x, int y) = 0;
+  // The left button.
+  virtual void Click() = 0;
+  // Gives the window the keyboard focus and waits until the desktop reports it there.
+  virtual bool Focus() = 0;
+  // Presses and releases keys named as key symbols, one chord after another ("Tab Return",
+  // "Shift_L+Tab").
+  virtual void Type(const std::string& keys) = 0;
+};
+
+// The same user on an X session.
+class XWindowUser : public WindowUser {
+ public:
+  XWindowUser(Session& session, ::Window window) : session_(session), window_(window) {}
+  Picture Look() override;
+  void PointAt(int x, int y) override;
+  void Click() override;
+  bool Focus() override;
+  void Type(const std::string& keys) override;
+
+ private:
+  Session& session_;
+  ::Window window_;
+};
+
 // A colour of the layer's scheme as the Linux desktop draws it.
 Color ColorOf(forms::TColor color);
 // The button face, which the windows are filled with.
@@ -40,6 +72,7 @@ inline constexpr Rect kTumbrikExitButton{110, 160, 80, 30};
 // Clicks the jumping button where it is seen until it shows it was hit (its caption goes grey:
 // no black pixel inside its bevel), trying `attempts` times, each time waiting `patience` for
 // the button and a little longer than a tick for the grey; returns where it stopped.
+std::optional<Rect> CatchJumpingButton(WindowUser& user, int attempts, std::chrono::milliseconds patience);
 std::optional<Rect> CatchJumpingButton(Session& session, ::Window window, int attempts,
                                        std::chrono::milliseconds patience);
 
@@ -64,8 +97,10 @@ struct Play {
 };
 
 // Tumbrik: the button jumps at least twice, is caught, and Enter closes the program.
+void PlayTumbrik(WindowUser& user, std::chrono::milliseconds patience);
 void PlayTumbrik(Session& session, ::Window window, std::chrono::milliseconds patience);
 // Lorvane_1: the button runs from the pointer five times, then Space catches it.
+void PlayLorvane(WindowUser& user, std::chrono::milliseconds patience);
 void PlayLorvane(Session& session, ::Window window, std::chrono::milliseconds patience);
 // error_report: a handler throws, the message box is dismissed with Enter, Close closes.
 void PlayErrorReport(Session& session, ::Window window, std::chrono::milliseconds patience);
