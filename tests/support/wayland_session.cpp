@@ -227,7 +227,8 @@ Picture WaylandSession::CaptureWeston(const Rect& area) const {
   launch.workDir = shots.Path();
   Run({"chown", user_, shots.Path().string()});
   Program tool(launch);
-  if (tool.WaitExit() != 0) throw std::runtime_error("weston-screenshooter failed: " + ReadFile(scratch_ / "screenshooter.log"));
+  if (tool.WaitExit() != 0)
+    throw std::runtime_error("weston-screenshooter failed: " + ReadFile(scratch_ / "screenshooter.log"));
   for (const auto& shot : fs::directory_iterator(shots.Path())) {
     const Picture whole = Picture::LoadPng(shot.path());
     std::vector<Color> pixels;
