@@ -26,7 +26,7 @@ std::string CompositorSocket(const Environment& env) {
   return std::string(env.runtimeDir) + "/" + name;
 }
 
-std::optional<Desktop> ChooseDesktop(const Environment& env, const std::function<bool(const std::string&)>& listening) {
+std::optional<Desktop> ChooseDesktop(const Environment& env, bool (*listening)(const std::string& socket)) {
   if (env.formsBackend && *env.formsBackend) {
     const std::string_view forced(env.formsBackend);
     if (forced == "x11") return Desktop::X11;

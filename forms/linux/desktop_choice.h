@@ -5,7 +5,6 @@
 // none of the Wayland libraries.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,7 +28,7 @@ std::string CompositorSocket(const Environment& env);
 // The choice: forced by FORMS_BACKEND, else Wayland when a connection was handed over or
 // listening(socket) says a compositor accepts connections there. Empty for a FORMS_BACKEND that
 // names neither (the caller says so).
-std::optional<Desktop> ChooseDesktop(const Environment& env, const std::function<bool(const std::string&)>& listening);
+std::optional<Desktop> ChooseDesktop(const Environment& env, bool (*listening)(const std::string& socket));
 
 // Whether something accepts connections on the Unix socket at path (connected, then closed).
 bool SocketListening(const std::string& path);

@@ -35,47 +35,51 @@ TEST(CompositorSocket, FoundAsLibwaylandFindsIt) {
   }
 }
 
+// What the choice asked the compositor's socket, and what it is answered.
+std::string asked;
+bool answer = false;
+bool Listening(const std::string& socket) {
+  asked = socket;
+  return answer;
+}
+
 TEST(ChooseDesktop, WaylandWhereACompositorListensElseX11) {
   Environment env;
   env.runtimeDir = "/run/user/1000";
-  std::string asked;
-  auto listening = [&](bool answer) {
-    return [&asked, answer](const std::string& socket) {
-      asked = socket;
-      return answer;
-    };
-  };
-  EXPECT_EQ(ChooseDesktop(env, listening(true)), Desktop::Wayland);
+  answer = true;
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::Wayland);
   EXPECT_EQ(asked, "/run/user/1000/wayland-0");
-  EXPECT_EQ(ChooseDesktop(env, listening(false)), Desktop::X11);  // a stale socket, say
+  answer = false;
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::X11);  // a stale socket, say
   env.waylandSocket = "5";  // a connection handed over: nothing to look for
   asked.clear();
-  EXPECT_EQ(ChooseDesktop(env, listening(false)), Desktop::Wayland);
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::Wayland);
   EXPECT_TRUE(asked.empty());
   env.waylandSocket = nullptr;
   env.runtimeDir = nullptr;  // nowhere to look
-  EXPECT_EQ(ChooseDesktop(env, listening(true)), Desktop::X11);
+  answer = true;
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::X11);
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST(ChooseDesktop, FormsBackendForcesOneOrIsRefused) {
   Environment env;
   env.runtimeDir = "/run/user/1000";
-  bool asked = false;
-  auto listening = [&](const std::string&) {
-    asked = true;
-    return true;
-  };
+  answer = true;
+  asked.clear();
   env.formsBackend = "x11";
-  EXPECT_EQ(ChooseDesktop(env, listening), Desktop::X11);
-  EXPECT_FALSE(asked);  // forced: the compositor is not asked
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::X11);
+  EXPECT_TRUE(asked.empty());  // forced: the compositor is not asked
   env.formsBackend = "wayland";
-  EXPECT_EQ(ChooseDesktop(env, [](const std::string&) { return false; }), Desktop::Wayland);
+  answer = false;
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::Wayland);
+  answer = true;
   for (const char* wrong : {"X11", "fltk", "wayland ", "xwayland"}) {
     env.formsBackend = wrong;
-    EXPECT_EQ(ChooseDesktop(env, listening), std::nullopt) << wrong;
+    EXPECT_EQ(ChooseDesktop(env, &Listening), std::nullopt) << wrong;
   }
   env.formsBackend = "";  // set but empty: as unset
-  EXPECT_EQ(ChooseDesktop(env, listening), Desktop::Wayland);
+  EXPECT_EQ(ChooseDesktop(env, &Listening), Desktop::Wayland);
 }
 
 TEST(SocketListening, OnlyASocketThatAcceptsCounts) {

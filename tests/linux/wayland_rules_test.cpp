@@ -1,11 +1,12 @@
-// The Wayland backend's own rules: keys and mouse buttons as the layer's, and buffer pixels at an
-// output's scale. No compositor needed.
+// The Wayland backend's own rules: keys and mouse buttons as the layer's, buffer pixels at an
+// output's scale, and what a press on the title bar it draws lands on. No compositor needed.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "wayland/density.h"
 #include "wayland/input.h"
+#include "wayland/title_bar.h"
 
 using namespace forms;
 using namespace forms::wayland;
@@ -67,3 +68,57 @@ TEST(WaylandScale, PreferredFractionalElseLargestOutput) {
 }
 
 }  // namespace
+
+namespace forms::wayland {
+namespace {
+
+// The title bar the backend draws where the compositor draws none: what a press lands on.
+TEST(WaylandTitleBar, WhatAPlaceOfTheFrameIs) {
+  TitleBar fixed{bsSingle, biSystemMenu | biMinimize | biMaximize};
+  TitleBar sizeable{bsSizeable, biSystemMenu | biMinimize | biMaximize};
+  const FrameExtents f = fixed.Extents(), s = sizeable.Extents();
+  EXPECT_EQ(f, (FrameExtents{3, 3, 3 + TitleBar::kCaptionHeight + 1, 3}));
+  EXPECT_EQ(s, (FrameExtents{4, 4, 4 + TitleBar::kCaptionHeight + 1, 4}));
+  const Integer w = 306, h = 225;  // Form1's 300 x 200 in the single frame
+  struct Case {
+    const TitleBar* bar;
+    Integer x, y;
+    FramePart part;
+  } cases[] = {
+      {&fixed, 50, 10, FramePart::Caption},
+      {&fixed, 0, 0, FramePart::Caption},  // a fixed window's border moves it: it does not resize
+      {&fixed, w - 1, h - 1, FramePart::Caption},
+      {&fixed, 3, 3 + TitleBar::kCaptionHeight + 1, FramePart::Client},
+      {&fixed, w - 4, h - 4, FramePart::Client},
+      {&fixed, w - 3 - 2 - 8, 10, FramePart::Close},
+      {&fixed, w - 3 - 2 - TitleBar::kIconWidth - 2 - 8, 10, FramePart::Maximise},
+      {&fixed, w - 3 - 2 - 2 * TitleBar::kIconWidth - 2 - 8, 10, FramePart::Minimise},
+      {&fixed, w - 3 - 2 - TitleBar::kIconWidth - 1, 10, FramePart::Caption},  // the gap before close
+      {&sizeable, 0, 0, FramePart::TopLeft},
+      {&sizeable, 15, 1, FramePart::TopLeft},
+      {&sizeable, 16, 1, FramePart::Top},
+      {&sizeable, w - 1, 0, FramePart::TopRight},
+      {&sizeable, 1, h / 2, FramePart::Left},
+      {&sizeable, w - 2, h / 2, FramePart::Right},
+      {&sizeable, w / 2, h - 1, FramePart::Bottom},
+      {&sizeable, w - 1, h - 16, FramePart::BottomRight},
+      {&sizeable, 2, h - 10, FramePart::BottomLeft},
+      {&sizeable, w / 2, 5, FramePart::Caption},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.bar->PartAt(c.x, c.y, w, h), c.part) << (c.bar == &fixed ? "single " : "sizeable ") << c.x << "," << c.y;
+  }
+}
+
+TEST(WaylandTitleBar, OnlyTheIconsShownTakePresses) {
+  const Integer w = 306, h = 225;
+  TitleBar closeOnly{bsSingle, biSystemMenu};
+  EXPECT_EQ(closeOnly.PartAt(w - 3 - 2 - 8, 10, w, h), FramePart::Close);
+  EXPECT_EQ(closeOnly.PartAt(w - 3 - 2 - TitleBar::kIconWidth - 2 - 8, 10, w, h), FramePart::Caption);
+  EXPECT_EQ(closeOnly.IconBox(FramePart::Maximise, w), TRect{});
+  TitleBar none{bsSingle, 0};
+  EXPECT_EQ(none.PartAt(w - 3 - 2 - 8, 10, w, h), FramePart::Caption);
+}
+
+}  // namespace
+}  // namespace forms::wayland
