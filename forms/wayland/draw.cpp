@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/components.h"
+#include "core/platform.h"
 #include "density.h"
 
 namespace forms::wayland {
@@ -142,6 +144,24 @@ void Canvas::Clip(const TRect& given) {
 }
 
 void Canvas::Unclip() { cairo_reset_clip(cr_); }
+
+void DrawShape(Canvas& canvas, const TShape& shape, const Backend& desk) {
+  const TRect box = shape.FigureRect();
+  const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
+  const int pen = static_cast<int>(shape.Pen()->Width());
+  if (shape.Brush()->Style() == bsSolid) {
+    const Rgb c = desk.ResolveColor(shape.Brush()->Color());
+    ellipse ? canvas.Ellipse(box, true, c, 0) : canvas.Fill(box, c);
+  }
+  if (shape.Pen()->Style() == psSolid && pen > 0) {
+    const Rgb c = desk.ResolveColor(shape.Pen()->Color());
+    if (ellipse) {
+      canvas.Ellipse(box, false, c, pen);
+    } else {
+      for (int i = 0; i < pen; ++i) canvas.Outline({box.Left + i, box.Top + i, box.Width - 2 * i, box.Height - 2 * i}, c);
+    }
+  }
+}
 
 Integer TextWidth(const std::string& utf8, int size) {
   cairo_t* cr = Measurer();

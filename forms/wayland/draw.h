@@ -16,6 +16,11 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace forms {
+class Backend;
+class TShape;
+}  // namespace forms
+
 namespace forms::wayland {
 
 // Every length is in logical pixels; the canvas puts them on buffer pixels at its scale.
@@ -52,6 +57,10 @@ class Canvas {
   cairo_t* cr_;
   int scale_;
 };
+
+// A shape of the form (the traffic light's circles), as the window paints it under its buttons:
+// the brush inside, the pen inside the box.
+void DrawShape(Canvas& canvas, const TShape& shape, const Backend& desk);
 
 // The width in logical pixels of the caption at size, on one line.
 Integer TextWidth(const std::string& utf8, int size);

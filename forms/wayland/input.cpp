@@ -19,17 +19,6 @@ std::optional<Key> KeyFromSymbol(std::uint32_t keysym, TShiftState shift) {
   return std::nullopt;
 }
 
-bool SwallowedSymbol(std::uint32_t keysym) {
-  switch (keysym) {
-    case XKB_KEY_Escape:
-    case XKB_KEY_Left:
-    case XKB_KEY_Right:
-    case XKB_KEY_Up:
-    case XKB_KEY_Down: return true;
-  }
-  return false;
-}
-
 TShiftState MouseButtonBit(std::uint32_t button) {
   switch (button) {
     case BTN_LEFT: return ssLeft;

@@ -13,10 +13,6 @@ namespace forms::wayland {
 // Space, Enter and the keypad's Enter, Alt+F4); none for every other key.
 std::optional<Key> KeyFromSymbol(std::uint32_t keysym, TShiftState shift);
 
-// Whether the window swallows the key unused: Escape and the arrows, as on X11 (they neither
-// close the window nor move the focus).
-bool SwallowedSymbol(std::uint32_t keysym);
-
 // The linux input code of a mouse button as the layer's shift bit (left, middle, right); 0 for
 // the others (side buttons).
 TShiftState MouseButtonBit(std::uint32_t button);

@@ -60,6 +60,30 @@ FramePart TitleBar::PartAt(Integer x, Integer y, Integer width, Integer height) 
   return FramePart::Caption;  // the title bar and a border that does not resize: the window moves
 }
 
+namespace {
+bool IsIcon(FramePart part) {
+  return part == FramePart::Minimise || part == FramePart::Maximise || part == FramePart::Close;
+}
+}  // namespace
+
+FrameAction FrameButton(FramePart part, bool pressed, FramePart& held) {
+  if (!pressed) {
+    const FramePart was = held;
+    held = FramePart::Client;
+    if (!IsIcon(was)) return FrameAction::None;
+    if (part != was) return FrameAction::Redraw;  // let go elsewhere: nothing happens
+    return part == FramePart::Close ? FrameAction::Close
+           : part == FramePart::Maximise ? FrameAction::Maximise
+                                         : FrameAction::Minimise;
+  }
+  if (IsIcon(part)) {
+    held = part;
+    return FrameAction::Redraw;
+  }
+  if (part == FramePart::Caption) return FrameAction::Move;
+  return part == FramePart::Client ? FrameAction::None : FrameAction::Resize;
+}
+
 void DrawTitleBar(Canvas& canvas, const TitleBar& bar, Integer width, Integer height, const std::string& caption,
                   bool active, FramePart pressed, const ButtonColors& colors) {
   const FrameExtents f = bar.Extents();

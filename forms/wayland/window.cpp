@@ -26,6 +26,10 @@
 
 namespace forms::wayland {
 
+static_assert(ResizeEdge(FramePart::TopLeft) == XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT &&
+              ResizeEdge(FramePart::BottomRight) == XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT &&
+              ResizeEdge(FramePart::Right) == XDG_TOPLEVEL_RESIZE_EDGE_RIGHT && ResizeEdge(FramePart::Caption) == 0);
+
 class Desktop::Window final : public WindowPeer, public SurfaceClient, public ButtonHost {
  public:
   Window(Desktop& desk, TForm& form)
@@ -218,7 +222,7 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   void Keyboard(std::uint32_t keysym, bool pressed, bool) override {
     const TShiftState shift = desk_.TheSeat().Shift();
     const std::optional<forms::Key> key = KeyFromSymbol(keysym, shift);
-    if (!key) return;  // Escape and the arrows do nothing either (SwallowedSymbol)
+    if (!key) return;  // Escape and the arrows do nothing either, as on X11
     if (pressed) {
       form_.KeyDown(*key, shift);
     } else if (*key == forms::Key::Space) {
@@ -310,7 +314,8 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
 
   void Configured(std::uint32_t serial) {
     xdg_surface_ack_configure(xdgSurface_, serial);
-    if (pending_.active != active_ || pending_.maximised != maximised_) Invalidate();
+    // Only the backend's own title bar shows whether the window is active or maximised.
+    if (drawsFrame_ && (pending_.active != active_ || pending_.maximised != maximised_)) Invalidate();
     active_ = pending_.active;
     maximised_ = pending_.maximised;
     // The compositor sizes the window geometry: with the backend's frame, the frame is in it.
@@ -334,16 +339,14 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     } else {
       TakeSize(kept_);  // restored: the layout's size again
     }
+    // A configure that changes nothing drawn (sway sends one more once the window is mapped)
+    // paints nothing: a second buffer would be made for it while the compositor holds the first.
+    if (!configured_) Invalidate();
     configured_ = true;
-    dirty_ = true;
   }
 
   void OutputEntered(wl_output* output, bool entered) {
-    if (entered) {
-      outputs_.insert(output);
-    } else {
-      outputs_.erase(output);
-    }
+    entered ? void(outputs_.insert(output)) : void(outputs_.erase(output));
     ScaleChanged();
   }
 
@@ -375,41 +378,22 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     return bar_.PartAt(surfaceX_, surfaceY_, outer.width, outer.height);
   }
 
-  // A press or release on the backend's frame: the title bar moves the window, the border
-  // resizes it, and a border icon acts when let go over it.
+  // A press or release on the backend's frame (FrameButton says what it does).
   void FramePressed(std::uint32_t serial, bool pressed) {
     const FramePart part = PartAt();
     wl_seat* seat = desk_.TheSeat().Native();
-    if (!pressed) {
-      const FramePart was = pressedPart_;
-      pressedPart_ = FramePart::Client;
-      Invalidate();
-      if (part != was) return;
-      if (part == FramePart::Close) form_.CloseRequested();
-      if (part == FramePart::Minimise) xdg_toplevel_set_minimized(toplevel_);
-      if (part == FramePart::Maximise) maximised_ ? xdg_toplevel_unset_maximized(toplevel_) : xdg_toplevel_set_maximized(toplevel_);
-      return;
+    switch (FrameButton(part, pressed, pressedPart_)) {
+      case FrameAction::Move: xdg_toplevel_move(toplevel_, seat, serial); break;
+      case FrameAction::Resize: xdg_toplevel_resize(toplevel_, seat, serial, ResizeEdge(part)); break;
+      case FrameAction::Close: form_.CloseRequested(); break;
+      case FrameAction::Minimise: xdg_toplevel_set_minimized(toplevel_); break;
+      case FrameAction::Maximise:
+        maximised_ ? xdg_toplevel_unset_maximized(toplevel_) : xdg_toplevel_set_maximized(toplevel_);
+        break;
+      case FrameAction::Redraw: break;
+      case FrameAction::None: return;
     }
-    std::uint32_t edge = XDG_TOPLEVEL_RESIZE_EDGE_NONE;
-    switch (part) {
-      case FramePart::Minimise:
-      case FramePart::Maximise:
-      case FramePart::Close:
-        pressedPart_ = part;
-        Invalidate();
-        return;
-      case FramePart::Caption: xdg_toplevel_move(toplevel_, seat, serial); return;
-      case FramePart::Top: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP; break;
-      case FramePart::Bottom: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM; break;
-      case FramePart::Left: edge = XDG_TOPLEVEL_RESIZE_EDGE_LEFT; break;
-      case FramePart::Right: edge = XDG_TOPLEVEL_RESIZE_EDGE_RIGHT; break;
-      case FramePart::TopLeft: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT; break;
-      case FramePart::TopRight: edge = XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT; break;
-      case FramePart::BottomLeft: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT; break;
-      case FramePart::BottomRight: edge = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT; break;
-      case FramePart::Client: return;
-    }
-    xdg_toplevel_resize(toplevel_, seat, serial, edge);
+    Invalidate();  // the icon held down, or let go
   }
 
   void Paint(Canvas& canvas) {
@@ -423,27 +407,9 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
     canvas.Fill({0, 0, width_, height_}, desk_.ResolveColor(form_.Color));
     // Shapes have no peer: the window paints them, under its buttons.
     for (const TShape* shape : form_.Shapes()) {
-      if (shape->Visible()) DrawShape(canvas, *shape);
+      if (shape->Visible()) DrawShape(canvas, *shape, desk_);
     }
     for (Button* b : buttons_) b->Draw(canvas);
-  }
-
-  void DrawShape(Canvas& canvas, const TShape& shape) {
-    const TRect box = shape.FigureRect();
-    const bool ellipse = shape.Shape() == stEllipse || shape.Shape() == stCircle;
-    const int pen = static_cast<int>(shape.Pen()->Width());
-    if (shape.Brush()->Style() == bsSolid) {
-      const Rgb c = desk_.ResolveColor(shape.Brush()->Color());
-      ellipse ? canvas.Ellipse(box, true, c, 0) : canvas.Fill(box, c);
-    }
-    if (shape.Pen()->Style() == psSolid && pen > 0) {
-      const Rgb c = desk_.ResolveColor(shape.Pen()->Color());
-      if (ellipse) {
-        canvas.Ellipse(box, false, c, pen);
-      } else {
-        for (int i = 0; i < pen; ++i) canvas.Outline({box.Left + i, box.Top + i, box.Width - 2 * i, box.Height - 2 * i}, c);
-      }
-    }
   }
 
   Desktop& desk_;

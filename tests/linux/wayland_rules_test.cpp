@@ -4,6 +4,8 @@
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <vector>
+
 #include "wayland/density.h"
 #include "wayland/input.h"
 #include "wayland/title_bar.h"
@@ -118,6 +120,34 @@ TEST(WaylandTitleBar, OnlyTheIconsShownTakePresses) {
   EXPECT_EQ(closeOnly.IconBox(FramePart::Maximise, w), TRect{});
   TitleBar none{bsSingle, 0};
   EXPECT_EQ(none.PartAt(w - 3 - 2 - 8, 10, w, h), FramePart::Caption);
+}
+
+TEST(WaylandTitleBar, ABorderIconActsWhenLetGoOverIt) {
+  struct Step {
+    FramePart part;
+    bool pressed;
+    FrameAction action;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"close", {{FramePart::Close, true, FrameAction::Redraw}, {FramePart::Close, false, FrameAction::Close}}},
+      {"maximise", {{FramePart::Maximise, true, FrameAction::Redraw}, {FramePart::Maximise, false, FrameAction::Maximise}}},
+      {"minimise", {{FramePart::Minimise, true, FrameAction::Redraw}, {FramePart::Minimise, false, FrameAction::Minimise}}},
+      // Slid off before the release, even onto another icon: nothing happens.
+      {"slid off", {{FramePart::Close, true, FrameAction::Redraw}, {FramePart::Caption, false, FrameAction::Redraw}}},
+      {"onto another", {{FramePart::Minimise, true, FrameAction::Redraw}, {FramePart::Close, false, FrameAction::Redraw}}},
+      // A release over an icon that was not pressed there (the press moved the window) does nothing.
+      {"moved", {{FramePart::Caption, true, FrameAction::Move}, {FramePart::Close, false, FrameAction::None}}},
+      {"resized", {{FramePart::BottomRight, true, FrameAction::Resize}, {FramePart::BottomRight, false, FrameAction::None}}},
+      {"client", {{FramePart::Client, true, FrameAction::None}, {FramePart::Client, false, FrameAction::None}}},
+  };
+  for (const Case& c : cases) {
+    FramePart held = FramePart::Client;
+    for (const Step& step : c.steps) EXPECT_EQ(FrameButton(step.part, step.pressed, held), step.action) << c.name;
+    EXPECT_EQ(held, FramePart::Client) << c.name << ": nothing stays held";
+  }
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ idle-time=0
 panel-position=none
 background-color=0xff204060
 locking=false
+# No fade-in of the desktop, and no zoom or fade of a window as it opens: a picture taken early
+# shows the colours drawn.
+startup-animation=none
+animation=none
 EOF
   [[ $(id -u) -ne 0 ]] || chown "$user:" "$dir/weston.ini"
   cd "$dir"
