@@ -230,6 +230,15 @@ row "5. timer: mean tick interval over $(calc %.0f "${R[timer_ticks]}")" \
   "$(ok "${R[timer_interval_ms_mean]} >= 499 && ${R[timer_interval_ms_mean]} <= 501")"
 row "5. timer: drift over the run" "$(calc %.2f "${R[timer_drift_ms]}") ms" "" "" "within +/- 2 ms" \
   "$(ok "${R[timer_drift_ms]} >= -2 && ${R[timer_drift_ms]} <= 2")"
+if [ "$win_status" = built ]; then
+  for p in Tumbrik Lorvane_1; do
+    ratio=$(calc %.1f "${R[exe_bytes.$p]} / ${R[exe_bytes.bare]}")
+    row "6. stripped i686 $p.exe" "${R[exe_bytes.$p]} B" "${R[exe_bytes.bare]} B" "${ratio}x" "<= 2x" \
+      "$(ok "$ratio <= 2")"
+  done
+else
+  printf '%-44s %14s\n' "6. stripped i686 executables" "$win_status"
+fi
 if [ "$wayland_status" = measured ]; then
   for p in tumbrik lorvane; do
     ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.floor]}
@@ -249,15 +258,6 @@ if [ "$wayland_status" = measured ]; then
     "<= 2 (the ticks)" "$(ok "${R[wl_jumping_wakeups_per_s]} <= 2.05")"
 else
   printf '%-44s %s\n' "7. Wayland" "$wayland_status"
-fi
-if [ "$win_status" = built ]; then
-  for p in Tumbrik Lorvane_1; do
-    ratio=$(calc %.1f "${R[exe_bytes.$p]} / ${R[exe_bytes.bare]}")
-    row "6. stripped i686 $p.exe" "${R[exe_bytes.$p]} B" "${R[exe_bytes.bare]} B" "${ratio}x" "<= 2x" \
-      "$(ok "$ratio <= 2")"
-  done
-else
-  printf '%-44s %14s\n' "6. stripped i686 executables" "$win_status"
 fi
 echo
 echo "In-process, headless backend (Google Benchmark; no target, for comparison between versions):"

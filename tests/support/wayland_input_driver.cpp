@@ -71,7 +71,8 @@ class Keyboard {
     char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
     const std::size_t size = std::strlen(text) + 1;
     const int fd = memfd_create("keymap", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) throw std::runtime_error("cannot pass the keymap");
+    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size))
+      throw std::runtime_error("cannot pass the keymap");
     std::free(text);
     zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<uint32_t>(size));
     close(fd);
@@ -169,7 +170,10 @@ int main(int argc, char** argv) {
         std::vector<uint32_t> codes;
         for (const std::string& name : Split(arg, '+')) {
           // The modifiers' own names, as a person writes them.
-          const std::string sym = name == "Shift" ? "Shift_L" : name == "Alt" ? "Alt_L" : name == "Ctrl" ? "Control_L" : name;
+          const std::string sym = name == "Shift" ? "Shift_L"
+                                  : name == "Alt" ? "Alt_L"
+                                  : name == "Ctrl" ? "Control_L"
+                                                   : name;
           codes.push_back(keyboard.CodeOf(sym));
           if (codes.back() == 0) error = "no key gives " + name;
         }

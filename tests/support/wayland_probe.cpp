@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
   const int stride = width * 4, size = stride * height;
   const int fd = memfd_create("probe", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, size) != 0) return 1;
-  auto* pixels = static_cast<uint32_t*>(mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  auto* pixels =
+      static_cast<uint32_t*>(mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   for (int i = 0; i < width * height; ++i) pixels[i] = 0xff336699;
   wl_shm_pool* pool = wl_shm_create_pool(p.shm, fd, size);
   wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);

@@ -63,10 +63,22 @@ void CollectViews(const json& node, bool scratch, std::vector<WaylandWindow>& ou
 fs::path WaylandSessionScript() { return WAYLAND_SESSION_SCRIPT; }
 
 WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(options)) {
-  for (const char* tool : {"sway", "swaymsg", "grim"}) {
-    if (!OnPath(tool))
-      throw WaylandUnavailable(std::string(tool) + " is not installed (scripts/packages/wayland-e2e.txt)");
+  const std::vector<std::string> tools =
+      options_.weston ? std::vector<std::string>{"weston", "weston-screenshooter"}
+                      : std::vector<std::string>{"sway", "swaymsg", "grim"};
+  for (const std::string& tool : tools) {
+    if (!OnPath(tool)) throw WaylandUnavailable(tool + " is not installed (scripts/packages/wayland-e2e.txt)");
   }
+  // Whatever fails on the way leaves nothing behind: no folder, no compositor.
+  try {
+    Start();
+  } catch (...) {
+    TearDown();
+    throw;
+  }
+}
+
+void WaylandSession::Start() {
   char dir[] = "/tmp/forms-wayland-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   dir_ = dir;
@@ -106,7 +118,6 @@ WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(opti
       20s);
   if (!up || kill(sway_, 0) != 0 || socket_.empty()) {
     const std::string log = ReadFile(scratch_ / "sway.log");
-    TearDown();
     throw std::runtime_error(std::string(options_.weston ? "weston" : "sway") + " did not start: " + log);
   }
 }
@@ -227,7 +238,8 @@ Picture WaylandSession::CaptureWeston(const Rect& area) const {
   launch.workDir = shots.Path();
   Run({"chown", user_, shots.Path().string()});
   Program tool(launch);
-  if (tool.WaitExit() != 0) throw std::runtime_error("weston-screenshooter failed: " + ReadFile(scratch_ / "screenshooter.log"));
+  if (tool.WaitExit() != 0)
+    throw std::runtime_error("weston-screenshooter failed: " + ReadFile(scratch_ / "screenshooter.log"));
   for (const auto& shot : fs::directory_iterator(shots.Path())) {
     const Picture whole = Picture::LoadPng(shot.path());
     std::vector<Color> pixels;

@@ -101,6 +101,7 @@ class WaylandSession {
   void KillCompositor();
 
  private:
+  void Start();
   void TearDown();
   Picture CaptureWeston(const Rect& area) const;
 

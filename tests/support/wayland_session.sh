@@ -7,9 +7,10 @@
 #
 # starts sway on a headless output of that size in pixels (the scale divides it into logical
 # pixels) with no input devices, no bar, no wallpaper and no XWayland, every window floating at
-# its own size, Alt+F4 asking the focused window to close (unless left to the clients), in a runtime folder of its own (mode 0700); runs COMMAND in it with
-# WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR set (without COMMAND: prints them and waits for
-# Ctrl+C); then stops sway and removes the folder. For example
+# its own size, Alt+F4 asking the focused window to close (unless left to the clients), in a
+# runtime folder of its own (mode 0700); runs COMMAND in it with WAYLAND_DISPLAY, SWAYSOCK and
+# XDG_RUNTIME_DIR set (without COMMAND: prints them and waits for Ctrl+C); then stops sway and
+# removes the folder. For example
 #   tests/support/wayland_session.sh -- sh -c 'build/dev/bin/Tumbrik & sleep 2; grim /tmp/t.png; kill %1'
 # Sway refuses to run as root: run as root (as CI does), the script runs sway and COMMAND as the
 # unprivileged user forms-e2e, which it makes when it is missing, and lets that user reach

@@ -46,7 +46,8 @@ TEST(WaylandSession, ComesUpAsAnUnprivilegedUserAndGoesAwayWhole) {
 
 TEST(WaylandSession, ScaleDividesTheOutputIntoLogicalPixels) {
   std::unique_ptr<WaylandSession> session;
-  SKIP_WITHOUT_SWAY(session = std::make_unique<WaylandSession>(WaylandOptions{.width = 1280, .height = 960, .scale = 2}));
+  SKIP_WITHOUT_SWAY(session =
+                        std::make_unique<WaylandSession>(WaylandOptions{.width = 1280, .height = 960, .scale = 2}));
   EXPECT_EQ(session->OutputRect(), (Rect{0, 0, 640, 480}));
   // grim takes the output's own pixels: two for each logical one.
   const Picture p = session->Capture({10, 20, 100, 50});

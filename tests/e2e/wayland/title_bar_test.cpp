@@ -10,7 +10,6 @@
 namespace e2e {
 namespace {
 
-const Color kFace = FaceColor();
 constexpr int kWidth = 1024, kHeight = 768;
 
 // The exit button's top-left corner on the screen: the top edge of its black default frame, a
@@ -55,6 +54,10 @@ TEST(OwnTitleBar, DrawnAboveTheClientAreaWhereTheDesktopDrawsNone) {
   shot.SavePng(std::string(SCREENSHOT_DIR) + "/wayland_own_title_bar.png");
   ASSERT_GE(client.y, 15) << "no room above the client area for a title bar";
   const Color desktop = shot.At(0, 0);
+  // The button face as weston's picture gives it (its screenshots round the colours a little
+  // differently from sway's): the client area's bottom-right corner, which nothing covers.
+  const Color kFace = shot.At(client.x + 295, client.y + 195);
+  ASSERT_FALSE(kFace == desktop) << "no window at " << ToString(client);
 
   // Upward from the client area: the frame (button face), then the title bar's lowest row,
   // one colour across the client area's width but for the border icons at its right.
