@@ -63,11 +63,13 @@ Desktop::Button::Update Desktop::Button::Bring(Integer originX, Integer originY,
   return update;
 }
 
-ButtonLook Desktop::Button::Look() {
-  // The caption's size is measured again only when the caption, its font or the width changes.
+ButtonLook Desktop::Button::Look(int scale) {
+  // The caption's size is measured again only when the caption, its font, the width or the scale
+  // it is drawn at changes.
   const Integer own = button_.Parent()->Font.CharacterHeight();
-  if (fit_.caption != button_.Caption() || fit_.own != own || fit_.width != button_.Width()) {
-    fit_ = {button_.Caption(), own, button_.Width(), FittedCaptionSize(button_.Caption(), static_cast<int>(own), button_.Width())};
+  if (fit_.caption != button_.Caption() || fit_.own != own || fit_.width != button_.Width() || fit_.scale != scale) {
+    fit_ = {button_.Caption(), own, button_.Width(), scale,
+            FittedCaptionSize(button_.Caption(), static_cast<int>(own), button_.Width(), scale)};
   }
   ButtonLook look;
   look.bounds = button_.BoundsRect();
@@ -83,7 +85,7 @@ ButtonLook Desktop::Button::Look() {
 
 void Desktop::Button::DrawOn(Canvas& canvas) {
   if (!button_.Visible()) return;
-  const ButtonLook look = Look();
+  const ButtonLook look = Look(canvas.Scale());
   canvas.Clip(look.bounds);
   DrawClassicButton(canvas, look, colors_);
   canvas.Unclip();
@@ -94,7 +96,7 @@ bool Desktop::Button::Draw(const TRect& shown, int scale) {
   const int bh = std::max(ToBuffer(static_cast<int>(shown.Height), scale), 1);
   const Buffers::Free buffer = buffers_.Take(bw, bh);
   if (!buffer.pixels) return false;
-  const ButtonLook look = Look();
+  const ButtonLook look = Look(scale);
   {
     // Drawn in the window's coordinates, the part shown at the buffer's top-left corner.
     Canvas canvas(buffer.pixels, bw, bh, scale);

@@ -82,7 +82,7 @@ class Desktop::Button final : public ButtonPeer {
   void PointerReleased(Integer x, Integer y);
 
  private:
-  ButtonLook Look();
+  ButtonLook Look(int scale);
   bool Draw(const TRect& shown, int scale);
 
   ButtonColors colors_;
@@ -109,7 +109,7 @@ class Desktop::Button final : public ButtonPeer {
   struct Fit {
     std::string caption;
     Integer own = 0, width = -1;
-    int size = 0;
+    int scale = 0, size = 0;
   } fit_;
 };
 

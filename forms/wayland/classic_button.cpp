@@ -66,9 +66,9 @@ void DrawClassicButton(Canvas& canvas, const ButtonLook& look, const ButtonColor
   }
 }
 
-int FittedCaptionSize(const std::string& caption, int ownSize, Integer buttonWidth) {
+int FittedCaptionSize(const std::string& caption, int ownSize, Integer buttonWidth, int scale) {
   return static_cast<int>(CaptionSize(ownSize, CaptionRoom(buttonWidth),
-                                      [&](Integer at) { return TextWidth(caption, static_cast<int>(at)); }));
+                                      [&](Integer at) { return TextWidth(caption, static_cast<int>(at), scale); }));
 }
 
 }  // namespace forms::wayland

@@ -27,6 +27,6 @@ struct ButtonLook {
 void DrawClassicButton(Canvas& canvas, const ButtonLook& look, const ButtonColors& colors);
 
 // The size a caption is drawn at in a button this wide: the layer's one caption rule.
-int FittedCaptionSize(const std::string& caption, int ownSize, Integer buttonWidth);
+int FittedCaptionSize(const std::string& caption, int ownSize, Integer buttonWidth, int scale);
 
 }  // namespace forms::wayland

@@ -105,7 +105,7 @@ void Canvas::Caption(const std::string& utf8, int size, const TRect& given, Rgb 
   UseFont(cr_, size);
   cairo_font_extents_t font{};
   cairo_font_extents(cr_, &font);
-  const double width = static_cast<double>(TextWidth(utf8, size));
+  const double width = static_cast<double>(TextWidth(utf8, size, scale_));
   // Centred as the X11 backend centres a label: the line's height about the middle.
   const double x = r.Left + std::floor((static_cast<double>(r.Width) - width) / 2);
   const double y = r.Top + std::floor((static_cast<double>(r.Height) - (font.ascent + font.descent)) / 2) + font.ascent;
@@ -152,11 +152,15 @@ void DrawShape(Canvas& canvas, const TShape& shape, const Backend& desk) {
   canvas.Ellipse(box, false, desk.ResolveColor(shape.Pen()->Color()), 1);
 }
 
-Integer TextWidth(const std::string& utf8, int size) {
+Integer TextWidth(const std::string& utf8, int size, int scale) {
   cairo_t* cr = Measurer();
+  cairo_save(cr);
+  const double s = static_cast<double>(scale) / kScaleUnit;
+  cairo_scale(cr, s, s);
   UseFont(cr, size);
   cairo_text_extents_t extents{};
   cairo_text_extents(cr, utf8.c_str(), &extents);
+  cairo_restore(cr);
   return static_cast<Integer>(std::ceil(extents.x_advance));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "density.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -30,6 +31,8 @@ class Canvas {
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
+
+  int Scale() const { return scale_; }
 
   void Fill(const TRect& r, Rgb c);
   // A one-pixel outline inside r.
@@ -62,8 +65,9 @@ class Canvas {
 // the brush inside, the pen inside the box.
 void DrawShape(Canvas& canvas, const TShape& shape, const Backend& desk);
 
-// The width in logical pixels of the caption at size, on one line.
-Integer TextWidth(const std::string& utf8, int size);
+// The width in logical pixels of the caption at size, on one line, as drawn at scale: the font
+// is hinted on the output's pixels, so a caption at 2x is not always twice as wide as at 1x.
+Integer TextWidth(const std::string& utf8, int size, int scale = kScaleUnit);
 // The height of a line at size.
 Integer LineHeight(int size);
 // The lines a paragraph is wrapped into at width.

@@ -3,7 +3,11 @@
 // program's own rule and generator give it, the catch against an edge, and the keys that catch it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Lorvane.h"
+#include "core/caption.h"
 #include "core/random.h"
 #include "desktop.h"
 
@@ -85,6 +89,34 @@ TEST_P(Lorvane, OpensAtTheDesktopsDensityNamedAfterTheProgram) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
   session_->Capture(w.outer).SavePng(std::string(SCREENSHOT_DIR) + "/wayland_lorvane_1_scale" + std::to_string(s) +
                                      ".png");
+}
+
+// The focused button's caption keeps clear of its focus rectangle at every scale, in its middle:
+// it is measured as it is drawn, hinted on the output's pixels (at 2x it was once measured at 1x
+// and doubled, which put it a pixel off the dots on the right and four on the left).
+TEST_P(Lorvane, CaptionKeepsClearOfTheFocusRectangle) {
+  const int s = GetParam();
+  const Picture p = user_->LookClosely();
+  // The dots' lines, one logical pixel wide, kDesktopFocusInset in from the button's edges.
+  const int inset = static_cast<int>(forms::kDesktopFocusInset) * s;
+  const int left = kButtonAt96.x * s + inset, right = (kButtonAt96.x + kButtonAt96.w) * s - inset - 1;
+  const int top = kButtonAt96.y * s + inset, bottom = (kButtonAt96.y + kButtonAt96.h) * s - inset - 1;
+  ASSERT_EQ(p.At(left, top), (Color{0, 0, 0})) << "the button shows no focus rectangle";
+  int inkLeft = right, inkRight = left;
+  for (int y = top + s; y <= bottom - s; ++y) {
+    for (int x = left + s; x <= right - s; ++x) {
+      const Color c = p.At(x, y);
+      if (std::max({c.r, c.g, c.b}) >= 128) continue;
+      inkLeft = std::min(inkLeft, x);
+      inkRight = std::max(inkRight, x);
+    }
+  }
+  ASSERT_LT(inkLeft, inkRight) << "no caption";
+  // A logical pixel clear of the dots on either side, and the caption centred to within one.
+  const int gapLeft = inkLeft - (left + s), gapRight = (right - s) - inkRight;
+  EXPECT_GE(gapLeft, s) << "the caption touches the focus rectangle on the left";
+  EXPECT_GE(gapRight, s) << "the caption touches the focus rectangle on the right";
+  EXPECT_LE(std::abs(gapLeft - gapRight), s) << "the caption is off the button's middle";
 }
 
 // Unseeded, the first six draws are right, right, up, right, left, down: the walk from the
