@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "beside_program.h"
 #include "wayland_module.h"
 
 namespace forms::linux_desktop {
@@ -55,23 +56,8 @@ bool SocketListening(const std::string& path) {
   return listening;
 }
 
-namespace {
-
-// The module lies where it was installed beside the program (FORMS_WAYLAND_MODULE, relative to
-// the program's folder), in the build tree as in an installed one.
-std::string ModulePath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  std::string path(self, static_cast<std::size_t>(n));
-  path.erase(path.rfind('/') + 1);
-  return path + FORMS_WAYLAND_MODULE;
-}
-
-}  // namespace
-
 std::optional<int> RunOnWayland(const std::string& title, int (*programMain)(), bool required) {
-  const std::string path = ModulePath();
+  const std::string path = BesideProgram(FORMS_WAYLAND_MODULE);
   // The module takes the layer's functions from the program (exported for it: CMakeLists.txt).
   void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   const auto run = module ? reinterpret_cast<WaylandMain>(dlsym(module, kWaylandMainSymbol)) : nullptr;

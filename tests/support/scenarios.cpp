@@ -56,6 +56,26 @@ bool ShowsFocus(const Picture& p, const Rect& button) {
 
 Rect TumbrikCell(int cell) { return {CellLeft(cell), CellTop(cell), 80, 30}; }
 
+TumbrikCellsSeen WatchTumbrikCells(const std::function<std::optional<Rect>()>& jumpingButton, std::size_t enough,
+                                   std::chrono::milliseconds patience) {
+  TumbrikCellsSeen seen;
+  WaitUntil(
+      [&] {
+        const std::optional<Rect> at = jumpingButton();
+        if (!at) return false;
+        int cell = 0;
+        while (cell < 9 && TumbrikCell(cell) != *at) ++cell;
+        if (cell == 9) {
+          seen.offGrid = at;
+          return true;
+        }
+        seen.cells.insert(cell);
+        return seen.cells.size() >= enough;
+      },
+      patience);
+  return seen;
+}
+
 std::optional<Rect> CatchJumpingButton(WindowUser& user, int attempts, std::chrono::milliseconds patience) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::optional<Rect> at;

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,14 @@ Rect TumbrikCell(int cell);
 inline constexpr Rect kTumbrikGrid{0, 0, 300, 150};
 inline constexpr Rect kTumbrikExitArea{0, 150, 300, 50};
 inline constexpr Rect kTumbrikExitButton{110, 160, 80, 30};
+// Watches the jumping button (jumpingButton: where it shows now, if it does) until it has been
+// seen at `enough` cells of the grid, or at a place that is none of them, or patience runs out.
+struct TumbrikCellsSeen {
+  std::set<int> cells;
+  std::optional<Rect> offGrid;  // where it showed on no cell
+};
+TumbrikCellsSeen WatchTumbrikCells(const std::function<std::optional<Rect>()>& jumpingButton, std::size_t enough,
+                                   std::chrono::milliseconds patience);
 // Clicks the jumping button where it is seen until it shows it was hit (its caption goes grey:
 // no black pixel inside its bevel), trying `attempts` times, each time waiting `patience` for
 // the button and a little longer than a tick for the grey; returns where it stopped.

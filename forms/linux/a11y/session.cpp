@@ -13,6 +13,7 @@
 
 #include "core/application.h"
 #include "core/form.h"
+#include "linux/beside_program.h"
 #include "snapshot.h"
 #include "tree.h"
 
@@ -46,17 +47,6 @@ bool LauncherSocketPresent() {
   }
   closedir(sockets);
   return found;
-}
-
-// The module lies where it was installed beside the program (FORMS_ATSPI_MODULE, relative to the
-// program's folder), in the build tree as in an installed one.
-std::string ModulePath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  std::string path(self, static_cast<std::size_t>(n));
-  path.erase(path.rfind('/') + 1);
-  return path + FORMS_ATSPI_MODULE;
 }
 
 }  // namespace
@@ -169,11 +159,13 @@ class Link final : public Host {
 Session::Session(Loop& loop, const std::string& address, const WindowState& windows) {
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address.empty() && !(session && *session && LauncherSocketPresent())) return;
-  const std::string path = ModulePath();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string path = linux_desktop::BesideProgram(FORMS_ATSPI_MODULE);
+  // An empty path would open the program itself.
+  void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     // Only a screen reader's user misses it, and only they are told.
-    if (!address.empty()) std::fprintf(stderr, "%s: no accessibility: %s\n", Application->Title().c_str(), dlerror());
+    const char* why = path.empty() ? "the program's own file cannot be found" : dlerror();
+    if (!address.empty()) std::fprintf(stderr, "%s: no accessibility: %s\n", Application->Title().c_str(), why);
     return;
   }
   auto made = std::make_unique<Link>(module, loop, windows);

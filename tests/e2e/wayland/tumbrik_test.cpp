@@ -82,24 +82,9 @@ TEST_P(Tumbrik, DrawsCrispAtTheOutputsScale) {
 }
 
 TEST_P(Tumbrik, JumpingButtonShowsUpOnTheGridAndKeepsMoving) {
-  std::set<int> cells;
-  bool onlyCells = true;
-  WaitUntil(
-      [&] {
-        const std::optional<Rect> at = JumpingButton();
-        if (!at) return false;
-        int cell = 0;
-        while (cell < 9 && TumbrikCell(cell) != *at) ++cell;
-        if (cell == 9) {
-          ADD_FAILURE() << "the jumping button is at " << ToString(*at) << ", on no cell";
-          onlyCells = false;
-        }
-        cells.insert(cell);
-        return !onlyCells || cells.size() >= 3;
-      },
-      30s);
-  EXPECT_TRUE(onlyCells);
-  EXPECT_GE(cells.size(), 3u) << "a button that jumps every half second visits several cells";
+  const TumbrikCellsSeen seen = WatchTumbrikCells([&] { return JumpingButton(); }, 3, 30s);
+  EXPECT_FALSE(seen.offGrid) << "the jumping button is at " << ToString(*seen.offGrid) << ", on no cell";
+  EXPECT_GE(seen.cells.size(), 3u) << "a button that jumps every half second visits several cells";
 }
 
 TEST_P(Tumbrik, TheCatchGreysTheButtonStopsTheTimerAndEnterThenEnds) {
