@@ -96,11 +96,12 @@ collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_
 collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
 # ---- Wayland: the programs as native clients of a private headless sway. ----
 # Exec to the window's map (its first buffer, as sway shows it) and peak memory, against the bare
-# libwayland-client floor, the three taking turns; then the press-me program's wake-ups.
+# libwayland-client floors (one for each program's window), the four taking turns; then the press-me
+# program's wake-ups.
 wayland_status="not measured: sway is not installed"
 if command -v sway >/dev/null; then
   collect wayland_startup "$tools/wlprobe" startup "$startup_runs" "$startup_warmup" "floor:$tools/bare_wayland" \
-    "tumbrik:$bin/Tumbrik" "lorvane:$bin/Lorvane_1"
+    "tumbrik:$bin/Tumbrik" "floor_runaway:$tools/bare_wayland_runaway" "lorvane:$bin/Lorvane_1"
   collect wayland_idle "$tools/wlprobe" idle "$bin/Tumbrik" "$idle_seconds"
   wayland_status=measured
 fi
@@ -240,14 +241,16 @@ else
   printf '%-44s %14s\n' "6. stripped i686 executables" "$win_status"
 fi
 if [ "$wayland_status" = measured ]; then
+  # Each program against the bare client that draws its window (a client holds its pixels).
+  declare -A wl_floor=([tumbrik]=floor [lorvane]=floor_runaway)
   for p in tumbrik lorvane; do
-    ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.floor]}
+    ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.${wl_floor[$p]}]}
     ratio=$(calc %.2f "$ms / $floor_ms")
     row "7. Wayland: exec to the map, $p (median)" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
       "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
   done
   for p in tumbrik lorvane; do
-    kib=${R[wl_rss_kib.$p]} floor_kib=${R[wl_rss_kib.floor]}
+    kib=${R[wl_rss_kib.$p]} floor_kib=${R[wl_rss_kib.${wl_floor[$p]}]}
     ratio=$(calc %.2f "$kib / $floor_kib")
     row "7. Wayland: peak resident memory, $p" "$(calc %.0f "$kib") KiB" "$(calc %.0f "$floor_kib") KiB" \
       "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"

@@ -1,8 +1,11 @@
-/* The Wayland floor: the least a native client does to show the press-me window. One
- * xdg-shell toplevel titled "Form1", 300 x 200, drawn once into one wl_shm buffer with cairo:
- * the button face, the two buttons' classic bevels and their captions. It then waits for the
- * compositor's close request. No toolkit, no layer, no second buffer, no frame callbacks.
- *   bare_wayland            (WAYLAND_DISPLAY as for any client) */
+/* The Wayland floor: the least a native client does to show a program's window. One xdg-shell
+ * toplevel drawn once into one wl_shm buffer with cairo: the button face, the buttons' classic
+ * bevels and their captions. It then waits for the compositor's close request. No toolkit, no
+ * layer, no second buffer, no frame callbacks. Built twice, since a client holds its window's
+ * pixels itself and so each program is measured against a floor of its own window's size:
+ *   bare_wayland            the press-me window, "Form1", 300 x 200, fixed
+ *   bare_wayland_runaway    the runaway window, "MainForm", 550 x 352 (RUNAWAY_WINDOW)
+ * (WAYLAND_DISPLAY as for any client) */
 #define _GNU_SOURCE
 #include <cairo.h>
 #include <stdio.h>
@@ -13,7 +16,13 @@
 
 #include "xdg-shell-client-protocol.h"
 
+#ifdef RUNAWAY_WINDOW
+enum { kWidth = 550, kHeight = 352 };
+static const char kTitle[] = "MainForm";
+#else
 enum { kWidth = 300, kHeight = 200 };
+static const char kTitle[] = "Form1";
+#endif
 
 static struct wl_compositor *compositor;
 static struct wl_shm *shm;
@@ -110,10 +119,12 @@ int main(void) {
   xdg_surface_add_listener(role, &surface_listener, NULL);
   struct xdg_toplevel *toplevel = xdg_surface_get_toplevel(role);
   xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
-  xdg_toplevel_set_title(toplevel, "Form1");
+  xdg_toplevel_set_title(toplevel, kTitle);
   xdg_toplevel_set_app_id(toplevel, "bare_wayland");
+#ifndef RUNAWAY_WINDOW
   xdg_toplevel_set_min_size(toplevel, kWidth, kHeight);
   xdg_toplevel_set_max_size(toplevel, kWidth, kHeight);
+#endif
   wl_surface_commit(surface);
 
   /* Drawn while the compositor answers the first commit. */
@@ -128,8 +139,12 @@ int main(void) {
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 11);
+#ifdef RUNAWAY_WINDOW
+  button(cr, 198, 115, 60, 20, "Нажми меня", 0);
+#else
   button(cr, 210, 110, 80, 30, "Нажми меня!", 0);
   button(cr, 110, 160, 80, 30, "Выход", 1);
+#endif
   cairo_destroy(cr);
   cairo_surface_flush(target);
   struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, size);
