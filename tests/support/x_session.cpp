@@ -78,6 +78,9 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 // ---- Session ----
 
 Session::Session(SessionOptions options) {
+  // The programs run on this X display even where the tests are run from a Wayland session:
+  // inherited by every program started from here.
+  setenv("FORMS_BACKEND", "x11", 1);
   if (!options.display.empty()) {
     displayName_ = options.display;
     display_ = XOpenDisplay(displayName_.c_str());

@@ -67,6 +67,8 @@ class XDesktop:
         if not display:
             raise TestFailure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + display
+        # The programs run on this X display even where the tests are run from a Wayland session.
+        self.env["FORMS_BACKEND"] = "x11"
         self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL))
         # Without a window manager no window gets the keyboard focus.
