@@ -6,43 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
-#include <sstream>
 
 #include "scenarios.h"
+#include "strace_writes.h"
 #include "x_session.h"
 
 namespace e2e {
 namespace {
-
-// The calls that write to the file system; an open or openat writes only with these flags.
-const char* const kCalls =
-    "trace=open,openat,openat2,creat,truncate,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,"
-    "link,linkat,symlink,symlinkat";
-
-// The lines of a strace log that write a file outside /dev.
-std::vector<std::string> Writes(const std::string& log) {
-  static const std::regex call(R"(\b(open|openat|openat2|creat|truncate|mkdir|mkdirat|rename|renameat2?|)"
-                               R"(unlink|unlinkat|link|linkat|symlink|symlinkat)\()");
-  static const std::regex path(R"re("([^"]*)")re");
-  std::vector<std::string> out;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch name;
-    if (!std::regex_search(line, name, call)) continue;
-    const std::string fn = name[1];
-    const bool opening = fn == "open" || fn == "openat" || fn == "openat2";
-    if (opening && line.find("O_WRONLY") == std::string::npos && line.find("O_RDWR") == std::string::npos &&
-        line.find("O_CREAT") == std::string::npos && line.find("O_TRUNC") == std::string::npos) {
-      continue;
-    }
-    std::smatch p;
-    const std::string target = std::regex_search(line, p, path) ? std::string(p[1]) : std::string();
-    if (target.rfind("/dev/", 0) == 0) continue;
-    out.push_back(line);
-  }
-  return out;
-}
 
 TEST(StraceLog, FindsWritesAndLeavesReadsAndDevicesAlone) {
   const std::string log =
@@ -68,7 +38,7 @@ TEST_P(NoFileWritten, ThroughAScriptedSession) {
   const auto trace = dir.Path() / "strace.log";
   const auto output = dir.Path() / "output";
   Session session;
-  Program program({{"strace", "-f", "-qq", "-e", kCalls, "-o", trace.string(), s.path},
+  Program program({{"strace", "-f", "-qq", "-e", kStraceWriteCalls, "-o", trace.string(), s.path},
                    {"DISPLAY=" + session.DisplayName(), "HOME=" + home.string()},
                    output,
                    {}});

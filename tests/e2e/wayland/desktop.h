@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -18,11 +19,14 @@ class WaylandDesktop : public ::testing::Test {
  protected:
   // Starts the desktop and the program, and waits for its window titled `title`. The program's
   // output (stdout and stderr) goes to Output().
+  // `under` is a command the program is run under (strace and its arguments), as its user.
   void Start(const std::string& program, const std::string& title, WaylandOptions options = {},
-             const std::vector<std::string>& env = {}) {
-    StartDesktop(options);
+             const std::vector<std::string>& env = {}, const std::vector<std::string>& under = {}) {
+    if (!session_) StartDesktop(options);  // else the test started it first
     if (IsSkipped()) return;
-    program_ = std::make_unique<Program>(session_->LaunchOf(program, {}, env, Output()));
+    Launch launch = session_->LaunchOf(program, {}, env, Output());
+    launch.argv.insert(std::find(launch.argv.begin(), launch.argv.end(), program), under.begin(), under.end());
+    program_ = std::make_unique<Program>(launch);
     // Waited for while the program runs: one that gives up says why at once.
     std::optional<WaylandWindow> w;
     WaitUntil([&] { return (w = session_->WaitForWindow(title, 0ms)) || !program_->Running(); });
