@@ -30,10 +30,10 @@ resources=$(i686-w64-mingw32-windres --input "$exe" --output-format=rc 2>/dev/nu
 for want in "${layouts[@]}" '"MAINICON"' 'Type: version' 'Type: 24'; do
   grep -q "$want" <<<"$resources" || { echo "  no resource $want"; exit 1; }
 done
-# The terminate handler of forms/win32/main.cpp took libstdc++'s place, and with it the C++
+# The terminate handler of forms/core/terminate_handler.cpp took libstdc++'s place, and with it the C++
 # demangler stayed out (one of the demangler's own strings tells).
 if grep -q "{default arg#" "$exe"; then
-  echo "  carries the C++ demangler: libstdc++'s terminate handler was linked instead of forms/win32/main.cpp's"
+  echo "  carries the C++ demangler: libstdc++'s terminate handler was linked instead of forms/core/terminate_handler.cpp's"
   exit 1
 fi
 echo "  $(stat -c %s "$exe") bytes"

@@ -7,6 +7,7 @@ metainfo, manual pages and hicolor icons.
 """
 
 import configparser
+import glob
 import os
 import re
 import shutil
@@ -136,6 +137,23 @@ class InstallTest(unittest.TestCase):
                                   if s.startswith(("_ZN5forms", "_ZNK5forms"))}
                         exported = set(run("nm", "-D", "--defined-only", self.under("bin", program)).stdout.split())
                         self.assertTrue(wanted and wanted <= exported, wanted - exported)
+
+    def test_programs_and_modules_carry_only_what_they_need(self):
+        # A module exports its entry alone; neither a program nor a module carries the C++
+        # demangler, which libstdc++'s own terminate handler would bring (one of the demangler's
+        # strings tells).
+        files = [self.under("bin", program) for program in PROGRAMS]
+        for name, entry in (("atspi", "forms_atspi_connect"), ("wayland", "forms_wayland_main")):
+            module = glob.glob(self.under("lib", "**", name + ".so"), recursive=True)
+            self.assertEqual(len(module), 1, name)
+            files.append(module[0])
+            with self.subTest(module=name):
+                exported = run("nm", "-D", "--defined-only", "--format=just-symbols", module[0]).stdout.split()
+                self.assertEqual(exported, [entry])
+        for path in files:
+            with self.subTest(path=os.path.basename(path)):
+                with open(path, "rb") as f:
+                    self.assertNotIn(b"{default arg#", f.read())
 
     def test_desktop_entries(self):
         for program, app_id in PROGRAMS.items():
