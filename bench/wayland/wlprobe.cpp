@@ -6,9 +6,9 @@
 //     resident memory once it has settled; prints RESULT wl_map_ms.NAME and wl_rss_kib.NAME,
 //     the medians.
 //   wlprobe idle TUMBRIK SECONDS
-//     wake-ups of the press-me program (context switches of all its threads) while its button
-//     jumps, per second, and once caught, in SECONDS; prints RESULT wl_jumping_wakeups_per_s,
-//     wl_caught_wakeups.
+//     wake-ups of the press-me program (the voluntary context switches of all its threads)
+//     while its button jumps, per second, and once caught, in SECONDS; prints RESULT
+//     wl_jumping_wakeups_per_s, wl_caught_wakeups.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -102,12 +102,14 @@ long StatusField(pid_t pid, const std::string& task, const std::string& field) {
   return -1;
 }
 
-// Context switches of all the process's threads: each is a wake-up.
+// The times any of the process's threads went to sleep, as xprobe counts them on X: each
+// voluntary context switch is a sleep, and so one wake-up. A thread the scheduler took off the
+// processor while it ran (a nonvoluntary switch, which other work on the machine causes) did
+// not wake up for it.
 long Wakeups(pid_t pid) {
   long n = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    const std::string t = "/task/" + task.path().filename().string();
-    n += StatusField(pid, t, "voluntary_ctxt_switches") + StatusField(pid, t, "nonvoluntary_ctxt_switches");
+    n += StatusField(pid, "/task/" + task.path().filename().string(), "voluntary_ctxt_switches");
   }
   return n;
 }
