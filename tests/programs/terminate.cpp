@@ -1,5 +1,5 @@
 // A program that ends in std::terminate with an exception in flight, for the Wine tests to read
-// what the terminate handler of forms/win32/main.cpp writes in place of libstdc++'s.
+// what the terminate handler of forms/core/terminate_handler.cpp writes in place of libstdc++'s.
 #include <stdexcept>
 
 #include "forms.h"

@@ -595,6 +595,25 @@ TEST(BrokenLayout, IsShownInAMessageBoxAndTheProgramEndsWithOneOnceItCloses) {
   EXPECT_EQ(program.WaitExit(), 1);
 }
 
+// std::terminate with an exception in flight says what ended the program through the layer's
+// handler (libstdc++'s own would name the exception's type, and bring the demangler with it),
+// then aborts.
+TEST(Terminate, SaysWhatEndedTheProgramAndAborts) {
+  TempDir dir;
+  const auto log = dir.Path() / "output";
+  Session session;
+  // No core file of the abort, for this process's limit passes to the program.
+  rlimit before{};
+  getrlimit(RLIMIT_CORE, &before);
+  rlimit none{0, before.rlim_max};
+  setrlimit(RLIMIT_CORE, &none);
+  Program program({{TERMINATE}, {"DISPLAY=" + session.DisplayName()}, log, dir.Path()});
+  setrlimit(RLIMIT_CORE, &before);
+  ASSERT_TRUE(program.WaitExit().has_value()) << ReadFile(log);
+  EXPECT_EQ(program.TermSignal(), SIGABRT);
+  EXPECT_EQ(ReadFile(log), "terminate called after throwing an exception\n  what():  thrown where nothing may catch it\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ErrorReport,
                          ::testing::Values(Dismissal{"Enter", "Return"}, Dismissal{"Space", "space"},
                                            Dismissal{"ClickOk", nullptr},
