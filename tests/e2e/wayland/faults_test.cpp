@@ -5,21 +5,12 @@
 #include <signal.h>
 
 #include "desktop.h"
+#include "programs.h"
 
 namespace e2e {
 namespace {
 
-struct Subject {
-  const char* name;
-  const char* path;
-  const char* title;
-};
-
-void PrintTo(const Subject& s, std::ostream* os) { *os << s.name; }
-
-const Subject kPrograms[] = {{"Tumbrik", TUMBRIK, "Form1"}, {"Lorvane_1", LORVANE, "MainForm"}};
-
-class Faults : public WaylandDesktop, public ::testing::WithParamInterface<Subject> {
+class Faults : public WaylandDesktop, public ::testing::WithParamInterface<WaylandProgram> {
  protected:
   // One line that names the program, and nothing else.
   void ExpectOneLine() {
@@ -72,7 +63,7 @@ TEST_P(Faults, NoCompositorGivesOneLineAndExitOne) {
   EXPECT_TRUE(session_->Windows().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Faults, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, Faults, ::testing::ValuesIn(kWaylandPrograms),
                          [](const auto& p) { return std::string(p.param.name) == "Tumbrik" ? "Tumbrik" : "Lorvane"; });
 
 // A small output (640 x 480 pixels): at scale 1 both windows open whole, inside it, frame and
@@ -83,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Faults, ::testing::ValuesIn(kPrograms),
 struct SmallOutput {
   const char* name;
   int scale;
-  Subject program;
+  WaylandProgram program;
   int clientWidth, clientHeight;  // 0: the output's size
   bool frameInView;
 };
@@ -121,10 +112,10 @@ TEST_P(OnASmallOutput, TheWindowIsInView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, OnASmallOutput,
-    ::testing::Values(SmallOutput{"TumbrikAtScale1", 1, kPrograms[0], 300, 200, true},
-                      SmallOutput{"LorvaneAtScale1", 1, kPrograms[1], 550, 352, true},
-                      SmallOutput{"TumbrikAtScale2", 2, kPrograms[0], 300, 200, false},
-                      SmallOutput{"LorvaneAtScale2", 2, kPrograms[1], 0, 0, false}),
+    ::testing::Values(SmallOutput{"TumbrikAtScale1", 1, kWaylandPrograms[0], 300, 200, true},
+                      SmallOutput{"LorvaneAtScale1", 1, kWaylandPrograms[1], 550, 352, true},
+                      SmallOutput{"TumbrikAtScale2", 2, kWaylandPrograms[0], 300, 200, false},
+                      SmallOutput{"LorvaneAtScale2", 2, kWaylandPrograms[1], 0, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -5,25 +5,16 @@
 #include <gmock/gmock.h>
 
 #include "desktop.h"
-#include "scenarios.h"
+#include "programs.h"
 #include "strace_writes.h"
 
 namespace e2e {
 namespace {
 
-struct Subject {
-  const char* name;
-  const char* path;
-  const char* title;
-  void (*play)(WindowUser& user, std::chrono::milliseconds patience);
-};
-
-void PrintTo(const Subject& s, std::ostream* os) { *os << s.name; }
-
-class NoFileWritten : public WaylandDesktop, public ::testing::WithParamInterface<Subject> {};
+class NoFileWritten : public WaylandDesktop, public ::testing::WithParamInterface<WaylandProgram> {};
 
 TEST_P(NoFileWritten, ThroughAScriptedSession) {
-  const Subject& s = GetParam();
+  const WaylandProgram& s = GetParam();
   StartDesktop();
   if (IsSkipped()) return;
   // Made by the test and handed to the desktop's user, who runs strace and the program.
@@ -45,9 +36,7 @@ TEST_P(NoFileWritten, ThroughAScriptedSession) {
   EXPECT_TRUE(std::filesystem::is_empty(home)) << "something was created in HOME";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, NoFileWritten,
-                         ::testing::Values(Subject{"Tumbrik", TUMBRIK, "Form1", PlayTumbrik},
-                                           Subject{"Lorvane_1", LORVANE, "MainForm", PlayLorvane}),
+INSTANTIATE_TEST_SUITE_P(Programs, NoFileWritten, ::testing::ValuesIn(kWaylandPrograms),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
