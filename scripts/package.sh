@@ -102,6 +102,11 @@ if wants deb; then
     dpkg-shlibdeps -Tdebian/substvars -xlibsystemd0 "$stage"/usr/games/* "${modules[@]}"
     dpkg-shlibdeps -Tdebian/module.substvars -xlibc6 -dRecommends "$stage"/usr/lib/*/"$name"/atspi.so
     cat debian/module.substvars >>debian/substvars
+    # Packed relocations (GLIBC_ABI_DT_RELR) need glibc 2.36, which dpkg-shlibdeps does not know:
+    # the C library's least version is raised to it where a program or module carries them.
+    if readelf -V "$stage"/usr/games/* "${modules[@]}" | grep "Name: GLIBC_ABI_DT_RELR" >/dev/null; then
+      sed -i -E 's/libc6 \(>= 2\.([0-9]|[12][0-9]|3[0-5])(\.[0-9]+)*\)/libc6 (>= 2.36)/' debian/substvars
+    fi
     dpkg-gencontrol -p"$name" -P"$stage" -Tdebian/substvars
   )
   (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"

@@ -69,6 +69,10 @@ def explained_warnings():
     return set(re.findall(r"^- `([a-z0-9-]+)`", section, re.M))
 
 
+def version_tuple(text):
+    return tuple(int(part) for part in text.split("."))
+
+
 class DebContentsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -90,7 +94,12 @@ class DebContentsTest(unittest.TestCase):
         # Worked out from the binaries: the C library with the least version the programs need,
         # the X libraries they link; not the C++ library, which is linked in.
         depends = [d.strip() for d in self.field("Depends").split(",")]
-        self.assertRegex(next((d for d in depends if d.startswith("libc6 ")), ""), r"^libc6 \(>= [0-9.]+\)$")
+        libc = next((d for d in depends if d.startswith("libc6 ")), "")
+        self.assertRegex(libc, r"^libc6 \(>= [0-9.]+\)$")
+        # That version has every symbol version the programs and modules ask of it, and the
+        # packed relocations they carry (GLIBC_ABI_DT_RELR, which glibc has from 2.36 on and
+        # dpkg-shlibdeps does not know of).
+        self.assertGreaterEqual(version_tuple(libc.split(">= ")[1].rstrip(")")), self.glibc_needed())
         # The Wayland module's libraries too: on a Wayland desktop the programs run through it.
         for lib in ("libx11-6", "libxft2", "libfontconfig1", "libwayland-client0", "libwayland-cursor0",
                     "libxkbcommon0", "libcairo2"):
@@ -104,6 +113,21 @@ class DebContentsTest(unittest.TestCase):
         # The C library once, in Depends, at the least version the programs and the module need.
         self.assertNotIn("libc6", recommends)
         self.assertGreater(int(self.field("Installed-Size")), 0)
+
+    def glibc_needed(self):
+        needed = (0,)
+        with tempfile.TemporaryDirectory() as folder:
+            for name, data in self.contents.items():
+                if not data.startswith(b"\x7fELF"):
+                    continue
+                path = os.path.join(folder, "elf")
+                with open(path, "wb") as f:
+                    f.write(data)
+                versions = run("readelf", "-V", path).stdout
+                for version in re.findall(r"Name: (GLIBC_[0-9.]+|GLIBC_ABI_DT_RELR)", versions):
+                    relr = version == "GLIBC_ABI_DT_RELR"
+                    needed = max(needed, (2, 36) if relr else version_tuple(version.removeprefix("GLIBC_")))
+        return needed
 
     def test_files_are_where_debian_puts_them(self):
         self.assertEqual(set(self.contents), expected_files())
