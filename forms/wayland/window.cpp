@@ -164,8 +164,10 @@ void Desktop::Window::Configured(std::uint32_t serial) {
   if (!configured_ && Resizable() && bounds_.width > 0 && bounds_.height > 0) {
     // Before the first frame, where the compositor tells the room its frame leaves: the
     // placement rule sizes the window to it (the output's size, taken before it was shown,
-    // knew nothing of the frame).
-    const TRect area{0, 0, bounds_.width, bounds_.height};
+    // knew nothing of the frame). The bounds are for the window geometry: the backend's own
+    // frame, where it draws one, is in them, and the client area has what it leaves.
+    const FrameExtents f = Frame();
+    const TRect area{0, 0, bounds_.width - f.left - f.right, bounds_.height - f.top - f.bottom};
     const TRect fitted = PlaceOnWorkArea({0, 0, width_, height_}, true, {}, area);
     TakeSize({static_cast<int>(fitted.Width), static_cast<int>(fitted.Height)});
   }
