@@ -169,8 +169,9 @@ TEST_P(KWinFractional, BufferAtTheOutputsPixelsShownAtTheLogicalSize) {
 
   // Crisp there: the button's edges on the buffer pixels of its logical edges, and its bevel's
   // lines (one logical pixel each) of whole buffer pixels of the classic colours, no half-tones.
-  const std::vector<Picture> buffers = ProgramBuffers(program_->Pid(), buffer->Int(2), buffer->Int(3));
-  ASSERT_FALSE(buffers.empty()) << "no buffer of the window's size in the program's memory";
+  std::vector<Picture> buffers;
+  ASSERT_TRUE(WaitUntil([&] { return !(buffers = ProgramBuffers(program_->Pid(), buffer->Int(2), buffer->Int(3))).empty(); }))
+      << "no whole buffer of the window's size in the program's memory";
   const forms::FrameExtents f = BarOf(s).Extents();
   const Rect at{s.button.x + static_cast<int>(f.left), s.button.y + static_cast<int>(f.top), s.button.w, s.button.h};
   const Rect box = InBuffer(at, 180);
@@ -250,14 +251,22 @@ TEST_F(KWinTitleBar, DraggedByItsCaptionTheWindowMoves) {
   const int x = origin_.first + 60, y = origin_.second + 10;  // on the caption
   input_->MovePointer(x, y);
   input_->Press();
-  // KWin moves the window from where the pointer is when the program asks it to: no sooner.
+  // KWin moves the window from where the pointer is once it has taken the program's request,
+  // which the program sends as the button goes down: not before that, and not known from here
+  // exactly when. So the pointer first creeps left a pixel at a time, each step a round trip to
+  // KWin, by which it has taken the request; only the pixels crept before may be lost.
   ASSERT_TRUE(WaitUntil([&] { return Log().Last("move", true).has_value(); })) << "the press started no move";
-  for (int step = 1; step <= 10; ++step) input_->MovePointer(x - 15 * step, y - 8 * step);
+  constexpr int kCreep = 5;
+  for (int step = 1; step <= kCreep; ++step) input_->MovePointer(x - step, y);
+  for (int step = 1; step <= 10; ++step) input_->MovePointer(x - kCreep - 15 * step, y - 8 * step);
   input_->Release();
-  const std::pair<int, int> moved{origin_.first - 150, origin_.second - 80};
-  EXPECT_EQ(OriginFrom(moved.first + outer_.first / 2, moved.second + outer_.second / 2), moved);
+  const auto moved = OriginFrom(origin_.first - 150 + 60, origin_.second - 80 + 10);  // on its caption again
+  ASSERT_TRUE(moved) << "the pointer is not on the window where it was dragged to";
+  EXPECT_EQ(moved->second, origin_.second - 80);
+  EXPECT_LE(moved->first, origin_.first - 150);
+  EXPECT_GE(moved->first, origin_.first - 150 - kCreep);
   // Its close box went with it.
-  ClickAt(IconAt(FramePart::Close, moved, outer_.first));
+  ClickAt(IconAt(FramePart::Close, *moved, outer_.first));
   EXPECT_EQ(program_->WaitExit(), 0);
 }
 

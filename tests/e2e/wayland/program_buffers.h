@@ -12,7 +12,9 @@
 
 namespace e2e {
 
-// Every buffer of exactly width x height pixels the program has mapped now, in its pixels.
+// Every buffer of exactly width x height pixels the program has mapped now, in its pixels, that
+// holds a whole picture: the same when read twice, a tenth of a second apart (one being painted
+// while it is read is left out).
 std::vector<Picture> ProgramBuffers(pid_t pid, int width, int height);
 
 }  // namespace e2e
