@@ -172,6 +172,9 @@ TEST_P(KWinFractional, BufferAtTheOutputsPixelsShownAtTheLogicalSize) {
   std::vector<Picture> buffers;
   ASSERT_TRUE(WaitUntil([&] { return !(buffers = ProgramBuffers(program_->Pid(), buffer->Int(2), buffer->Int(3))).empty(); }))
       << "no whole buffer of the window's size in the program's memory";
+  // The window as the program drew it, own title bar and all, for a person to look at.
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  buffers.front().SavePng(std::string(SCREENSHOT_DIR) + "/kwin_" + s.name + "_scale1.5.png");
   const forms::FrameExtents f = BarOf(s).Extents();
   const Rect at{s.button.x + static_cast<int>(f.left), s.button.y + static_cast<int>(f.top), s.button.w, s.button.h};
   const Rect box = InBuffer(at, 180);
