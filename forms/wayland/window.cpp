@@ -161,13 +161,20 @@ void Desktop::Window::Configured(std::uint32_t serial) {
     pending_.width -= static_cast<int>(f.left + f.right);
     pending_.height -= static_cast<int>(f.top + f.bottom);
   }
-  if (!configured_ && Resizable() && bounds_.width > 0 && bounds_.height > 0) {
-    // Before the first frame, where the compositor tells the room its frame leaves: the
-    // placement rule sizes the window to it (the output's size, taken before it was shown,
-    // knew nothing of the frame).
-    const TRect area{0, 0, bounds_.width, bounds_.height};
-    const TRect fitted = PlaceOnWorkArea({0, 0, width_, height_}, true, {}, area);
-    TakeSize({static_cast<int>(fitted.Width), static_cast<int>(fitted.Height)});
+  if (!configured_ && Resizable()) {
+    // Before the first frame, where the frame is known: the placement rule sizes the window to
+    // the room the compositor gives it, its bounds where it tells them (the room its own frame
+    // leaves), else the output (taken before the window was shown, knowing nothing of the
+    // frame). Either is for the window geometry: the backend's own frame, where it draws one,
+    // is in it, and the client area has what it leaves.
+    const TRect room = bounds_.width > 0 && bounds_.height > 0 ? TRect{0, 0, bounds_.width, bounds_.height}
+                                                                : desk_.OutputArea();
+    const FrameExtents f = Frame();
+    const TRect area{room.Left, room.Top, room.Width - f.left - f.right, room.Height - f.top - f.bottom};
+    if (area.Width > 0 && area.Height > 0) {
+      const TRect fitted = PlaceOnWorkArea({area.Left, area.Top, width_, height_}, true, {}, area);
+      TakeSize({static_cast<int>(fitted.Width), static_cast<int>(fitted.Height)});
+    }
   }
   if (Resizable()) {
     TakeSize({pending_.width, pending_.height});

@@ -24,7 +24,10 @@ WaylandInput::WaylandInput(const WaylandSession& session) {
   for (const std::string& e : session.Environment()) {
     if (e.find('=') != std::string::npos) env.push_back(e);
   }
-  std::vector<std::string> argv{WAYLAND_INPUT_DRIVER, std::to_string(desktop.w), std::to_string(desktop.h)};
+  // Run as the desktop's user, as its programs are: KWin offers its fake input only to a client
+  // whose program it can read in /proc.
+  std::vector<std::string> argv =
+      session.LaunchOf(WAYLAND_INPUT_DRIVER, {std::to_string(desktop.w), std::to_string(desktop.h)}).argv;
   std::vector<char*> args, envp;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -34,7 +37,7 @@ WaylandInput::WaylandInput(const WaylandSession& session) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  const int err = posix_spawn(&driver_, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
+  const int err = posix_spawnp(&driver_, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

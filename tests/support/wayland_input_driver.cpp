@@ -1,6 +1,8 @@
 // The user's hands on a headless Wayland desktop: a client of its own that asks the compositor
 // for a virtual pointer (zwlr_virtual_pointer_v1) and a virtual keyboard
-// (zwp_virtual_keyboard_v1, with a US keymap it uploads), then reads one command a line on its
+// (zwp_virtual_keyboard_v1, with a US keymap it uploads), or where those are missing (KWin) for
+// KWin's fake input (org_kde_kwin_fake_input 4, whose keys KWin reads with its own keymap, US
+// too), then reads one command a line on its
 // standard input and answers each with a line once the compositor has taken it in
 // ("ok", or "error: ..."):
 //
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -35,9 +38,10 @@ struct Globals {
   wl_seat* seat = nullptr;
   zwlr_virtual_pointer_manager_v1* pointers = nullptr;
   zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+  org_kde_kwin_fake_input* fake = nullptr;  // version 4: absolute motion and keys
 };
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto* g = static_cast<Globals*>(data);
   if (std::strcmp(interface, wl_seat_interface.name) == 0 && !g->seat) {
     g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -47,6 +51,8 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
   } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
     g->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
         wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
+    g->fake = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
   }
 }
 
@@ -60,14 +66,17 @@ uint32_t Now() {
   return static_cast<uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
+// The keys, through the virtual keyboard (given the keymap) or KWin's fake input (which sends the
+// codes through KWin's own keymap: only the codes are worked out here).
 class Keyboard {
  public:
-  Keyboard(zwp_virtual_keyboard_v1* keyboard) : keyboard_(keyboard) {
+  Keyboard(zwp_virtual_keyboard_v1* keyboard, org_kde_kwin_fake_input* fake) : keyboard_(keyboard), fake_(fake) {
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
     keymap_ = context_ ? xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     if (!keymap_) throw std::runtime_error("xkbcommon cannot compile a US keymap (xkb-data installed?)");
     state_ = xkb_state_new(keymap_);
+    if (!keyboard_) return;
     char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
     const std::size_t size = std::strlen(text) + 1;
     const int fd = memfd_create("keymap", MFD_CLOEXEC);
@@ -93,6 +102,10 @@ class Keyboard {
   }
 
   void Key(uint32_t code, bool down) {
+    if (!keyboard_) {
+      org_kde_kwin_fake_input_keyboard_key(fake_, code, down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+      return;
+    }
     zwp_virtual_keyboard_v1_key(keyboard_, Now(), code,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     xkb_state_update_key(state_, code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
@@ -104,6 +117,7 @@ class Keyboard {
 
  private:
   zwp_virtual_keyboard_v1* keyboard_;
+  org_kde_kwin_fake_input* fake_;
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
@@ -135,14 +149,20 @@ int main(int argc, char** argv) {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistry, &g);
   wl_display_roundtrip(display);
-  if (!g.seat || !g.pointers || !g.keyboards) {
+  // KWin's fake input only where the virtual devices are missing.
+  const bool virtualDevices = g.pointers && g.keyboards;
+  if (!g.seat || (!virtualDevices && !g.fake)) {
     std::fprintf(stderr, "%s: the compositor offers no %s\n", argv[0],
                  !g.seat ? "seat" : !g.pointers ? "virtual pointer" : "virtual keyboard");
     return 1;
   }
-  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
+  zwlr_virtual_pointer_v1* pointer =
+      virtualDevices ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat) : nullptr;
+  if (!virtualDevices) org_kde_kwin_fake_input_authenticate(g.fake, "forms end-to-end tests", "the tests' user");
   try {
-    Keyboard keyboard(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat));
+    Keyboard keyboard(virtualDevices ? zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat)
+                                     : nullptr,
+                      g.fake);
     if (wl_display_roundtrip(display) < 0) throw std::runtime_error("the compositor refused the devices");
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -155,16 +175,22 @@ int main(int argc, char** argv) {
         in >> x >> y;
         if (x < 0 || y < 0 || x > static_cast<long>(width) || y > static_cast<long>(height)) {
           error = "move: a point of the desktop, 0 to " + std::to_string(width) + " by 0 to " + std::to_string(height);
+        } else if (!pointer) {
+          org_kde_kwin_fake_input_pointer_motion_absolute(g.fake, wl_fixed_from_int(static_cast<int>(x)),
+                                                          wl_fixed_from_int(static_cast<int>(y)));
         } else {
           zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                                   width, height);
           zwlr_virtual_pointer_v1_frame(pointer);
         }
       } else if (verb == "press" || verb == "release") {
-        zwlr_virtual_pointer_v1_button(pointer, Now(), BTN_LEFT,
-                                       verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                       : WL_POINTER_BUTTON_STATE_RELEASED);
-        zwlr_virtual_pointer_v1_frame(pointer);
+        const uint32_t state = verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED;
+        if (pointer) {
+          zwlr_virtual_pointer_v1_button(pointer, Now(), BTN_LEFT, state);
+          zwlr_virtual_pointer_v1_frame(pointer);
+        } else {
+          org_kde_kwin_fake_input_button(g.fake, BTN_LEFT, state);
+        }
       } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
         in >> arg;
         std::vector<uint32_t> codes;

@@ -65,6 +65,7 @@ fs::path WaylandSessionScript() { return WAYLAND_SESSION_SCRIPT; }
 WaylandSession::WaylandSession(WaylandOptions options) : options_(std::move(options)) {
   const std::vector<std::string> tools =
       options_.weston ? std::vector<std::string>{"weston", "weston-screenshooter"}
+      : options_.kwin ? std::vector<std::string>{"kwin_wayland"}
                       : std::vector<std::string>{"sway", "swaymsg", "grim"};
   for (const std::string& tool : tools) {
     if (!OnPath(tool)) throw WaylandUnavailable(tool + " is not installed (scripts/packages/wayland-e2e.txt)");
@@ -95,6 +96,14 @@ void WaylandSession::Start() {
              std::to_string(options_.height)};
     options_.scale = 1;
   }
+  if (options_.kwin) {
+    const Rect logical = OutputRect();
+    const std::string scale = std::to_string(options_.kwinScale / 120) + "." +
+                              std::to_string(options_.kwinScale % 120 * 1000 / 120);
+    start = {WaylandSessionScript(), "--exec-kwin", dir_.string(), std::to_string(logical.w),
+             std::to_string(logical.h), scale};
+    options_.scale = 1;
+  }
   sway_ = Spawn({start, {}, scratch_ / "sway.log", {}});
   // Up once its IPC socket answers and its output has the size asked for.
   const Rect wanted{0, 0, options_.width / options_.scale, options_.height / options_.scale};
@@ -107,7 +116,7 @@ void WaylandSession::Start() {
           if (name.rfind("sway-ipc.", 0) == 0) swaySocket_ = entry.path();
           if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) socket_ = name;
         }
-        if (options_.weston) return !socket_.empty() && fs::exists(dir_ / "wayland-1.lock");
+        if (options_.weston || options_.kwin) return !socket_.empty() && fs::exists(dir_ / "wayland-1.lock");
         if (swaySocket_.empty() || socket_.empty()) return false;
         try {
           return OutputRect() == wanted;
@@ -118,7 +127,8 @@ void WaylandSession::Start() {
       20s);
   if (!up || kill(sway_, 0) != 0 || socket_.empty()) {
     const std::string log = ReadFile(scratch_ / "sway.log");
-    throw std::runtime_error(std::string(options_.weston ? "weston" : "sway") + " did not start: " + log);
+    const char* name = options_.weston ? "weston" : options_.kwin ? "KWin" : "sway";
+    throw std::runtime_error(std::string(name) + " did not start: " + log);
   }
 }
 
@@ -212,6 +222,8 @@ std::optional<WaylandWindow> WaylandSession::Find(long id) const {
 }
 
 Rect WaylandSession::OutputRect() const {
+  // KWin's output, as it was started: its pixels at its scale, rounded as KWin rounds them.
+  if (options_.kwin) return {0, 0, options_.width * 120 / options_.kwinScale, options_.height * 120 / options_.kwinScale};
   for (const json& output : json::parse(Message("get_outputs"))) {
     if (output.value("active", false)) return RectOf(output.at("rect"));
   }
@@ -220,6 +232,7 @@ Rect WaylandSession::OutputRect() const {
 
 Picture WaylandSession::Capture(const Rect& area) const {
   if (options_.weston) return CaptureWeston(area);
+  if (options_.kwin) throw std::logic_error("no pictures of a headless KWin (its screenshots need OpenGL)");
   static int serial = 0;
   const fs::path file = scratch_ / ("capture-" + std::to_string(++serial) + ".png");
   const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " + std::to_string(area.w) +

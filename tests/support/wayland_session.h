@@ -8,7 +8,8 @@
 //
 // Run as root (as CI does), sway and the programs run as the user forms-e2e, which the script
 // makes when it is missing; the programs' files are made reachable for that user alone.
-// Without sway installed the constructor throws WaylandUnavailable (a test skips on it).
+// Without sway installed the constructor throws WaylandUnavailable (a test skips on it); the same
+// for weston and KWin, which the options may ask for instead.
 #pragma once
 
 #include <sys/types.h>
@@ -38,9 +39,15 @@ struct WaylandOptions {
   // weston instead of sway: a desktop without server-side decorations, scale 1, no IPC (only
   // the environment, the programs and Capture work) and no virtual input devices.
   bool weston = false;
+  // KWin instead of sway: a desktop at a fractional scale, in 120ths (180: 1.5x; `scale` is then
+  // unused and width x height are the output's own pixels, as for sway), with size bounds, fake
+  // input for the input driver and no decoration plugin, so that the client draws its own title
+  // bar; no IPC and no pictures (its screenshots need OpenGL, which a headless KWin here has not).
+  bool kwin = false;
+  int kwinScale = 120;
 };
 
-// sway is not installed: the Wayland tests skip, saying so.
+// sway (or the other compositor asked for) is not installed: the Wayland tests skip, saying so.
 struct WaylandUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

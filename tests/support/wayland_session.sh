@@ -23,6 +23,9 @@
 #                                             makes DIR sway's runtime folder and becomes sway
 #   wayland_session.sh --exec-weston DIR WIDTH HEIGHT
 #                                             the same with weston (no server-side decorations)
+#   wayland_session.sh --exec-kwin DIR WIDTH HEIGHT SCALE
+#                                             the same with KWin: WIDTH x HEIGHT logical pixels at
+#                                             SCALE (1.5, say), the client drawing its title bar
 set -euo pipefail
 
 user_name=forms-e2e
@@ -128,9 +131,43 @@ EOF
     --config="$dir/weston.ini" --idle-time=0 --debug
 }
 
+# The same as KWin's virtual (headless) backend, drawn with QPainter (no GPU here), without the
+# session's services (no session bus, lock screen or global shortcuts): a desktop with fractional
+# scales (wp_fractional_scale_v1) and size bounds (xdg-shell 4). With no decoration plugin it
+# answers a window's decoration request with client-side, so the client draws its own title bar;
+# windows open centred. The input driver's fake input (org_kde_kwin_fake_input) is offered only
+# to clients KWin trusts: the permission checks are off on this private desktop.
+# kwin_wayland carries a file capability (cap_sys_resource) that a container's bounding set may
+# lack, and then exec refuses it: it is run through the dynamic loader, which takes no file
+# capabilities, and told that it is KWin all the same (its Qt platform plugin checks the
+# program's name).
+exec_kwin() {
+  local dir=$1 width=$2 height=$3 scale=$4 user loader
+  user=$(session_user)
+  if [[ $(id -u) -eq 0 ]]; then chown "$user:" "$dir"; fi
+  chmod 0700 "$dir"
+  mkdir -p "$dir/.config"
+  cat >"$dir/.config/kwinrc" <<EOF
+# Written by tests/support/wayland_session.sh: a bare headless desktop.
+[org.kde.kdecoration2]
+NoPlugin=true
+[Windows]
+Placement=Centered
+EOF
+  [[ $(id -u) -ne 0 ]] || chown -R "$user:" "$dir/.config"
+  loader=$(readlink -f /lib64/ld-linux-x86-64.so.2 2>/dev/null || true)
+  cd /
+  exec env -u WAYLAND_DISPLAY -u DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$dir" \
+    HOME="$dir" XDG_CONFIG_HOME="$dir/.config" KWIN_FORCE_OWN_QPA=1 KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+    $( [[ $(id -u) -ne 0 ]] || echo setpriv --reuid="$user" --regid="$user" --clear-groups -- ) \
+    ${loader:+"$loader"} "$(command -v kwin_wayland)" --virtual --width "$width" --height "$height" --scale "$scale" \
+    --socket wayland-1 --no-lockscreen --no-global-shortcuts
+}
+
 case "${1:-}" in
   --user) session_user; exit 0 ;;
   --exec-weston) shift; exec_weston "$@" ;;
+  --exec-kwin) shift; exec_kwin "$@" ;;
   --grant)
     shift
     user=$(session_user)

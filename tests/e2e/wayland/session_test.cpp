@@ -44,6 +44,25 @@ TEST(WaylandSession, ComesUpAsAnUnprivilegedUserAndGoesAwayWhole) {
   EXPECT_NE(kill(sway, 0), 0) << "sway outlived its session";
 }
 
+// KWin as the desktop: itself the compositor's process (nothing between that could outlive it),
+// run as the unprivileged user, and gone with its folder at the end.
+TEST(WaylandSession, KWinComesUpAsTheUserAndGoesAwayWhole) {
+  std::unique_ptr<WaylandSession> session;
+  SKIP_WITHOUT_SWAY(session = std::make_unique<WaylandSession>(
+                        WaylandOptions{.width = 1200, .height = 900, .kwin = true, .kwinScale = 180}));
+  const pid_t kwin = session->CompositorPid();
+  EXPECT_NE(ReadFile("/proc/" + std::to_string(kwin) + "/cmdline").find("kwin_wayland"), std::string::npos);
+  struct stat process {};
+  ASSERT_EQ(stat(("/proc/" + std::to_string(kwin)).c_str(), &process), 0);
+  EXPECT_EQ(process.st_uid, getpwnam(session->User().c_str())->pw_uid);
+  EXPECT_NE(process.st_uid, 0u);
+  const std::filesystem::path folder = session->RuntimeDir();
+  EXPECT_TRUE(std::filesystem::exists(folder / session->SocketName()));
+  session.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_NE(kill(kwin, 0), 0) << "KWin outlived its session";
+}
+
 TEST(WaylandSession, ScaleDividesTheOutputIntoLogicalPixels) {
   std::unique_ptr<WaylandSession> session;
   SKIP_WITHOUT_SWAY(session =

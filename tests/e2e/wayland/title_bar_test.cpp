@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "desktop.h"
+#include "protocol_log.h"
 
 namespace e2e {
 namespace {
@@ -91,6 +92,27 @@ TEST(OwnTitleBar, DrawnAboveTheClientAreaWhereTheDesktopDrawsNone) {
     run = 0;
   }
   EXPECT_GE(boxes, 3) << "minimise, maximise and close boxes";
+  EXPECT_TRUE(program.Running());
+}
+
+// On an output smaller than Lorvane_1's window, where the compositor gives no bounds (weston 10
+// has xdg-shell 3), the window is sized to the output with its own frame inside it: the window
+// geometry the program sets is the output's size (it once sized the client area to the output
+// and drew its title bar and border beyond).
+TEST(OwnTitleBar, SizedToASmallOutputFrameIncluded) {
+  std::unique_ptr<WaylandSession> session;
+  try {
+    session = std::make_unique<WaylandSession>(WaylandOptions{.width = 480, .height = 320, .weston = true});
+  } catch (const WaylandUnavailable& e) {
+    GTEST_SKIP() << "no Wayland desktop to test on: " << e.what();
+  }
+  TempDir dir;
+  Program program(session->LaunchOf(LORVANE, {}, {"WAYLAND_DEBUG=1"}, dir.Path() / "output"));
+  std::optional<ProtocolMessage> geometry;
+  EXPECT_TRUE(WaitUntil([&] {
+    geometry = ProtocolLog(ReadFile(dir.Path() / "output")).Last("set_window_geometry", true);
+    return geometry && geometry->Int(2) == 480 && geometry->Int(3) == 320;
+  })) << (geometry ? geometry->args.at(2) + " x " + geometry->args.at(3) : "no window geometry set");
   EXPECT_TRUE(program.Running());
 }
 
