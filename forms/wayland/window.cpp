@@ -170,10 +170,10 @@ void Desktop::Window::Configured(std::uint32_t serial) {
     const TRect room = bounds_.width > 0 && bounds_.height > 0 ? TRect{0, 0, bounds_.width, bounds_.height}
                                                                 : desk_.OutputArea();
     const FrameExtents f = Frame();
-    const TRect area{room.Left, room.Top, room.Width - f.left - f.right, room.Height - f.top - f.bottom};
-    if (area.Width > 0 && area.Height > 0) {
-      const TRect fitted = PlaceOnWorkArea({area.Left, area.Top, width_, height_}, true, {}, area);
-      TakeSize({static_cast<int>(fitted.Width), static_cast<int>(fitted.Height)});
+    const TRect outer{room.Left, room.Top, width_ + f.left + f.right, height_ + f.top + f.bottom};
+    if (room.Width > 0 && room.Height > 0) {
+      const TRect fitted = PlaceOnWorkArea(outer, true, f, room);
+      TakeSize({static_cast<int>(fitted.Width - f.left - f.right), static_cast<int>(fitted.Height - f.top - f.bottom)});
     }
   }
   if (Resizable()) {
