@@ -13,19 +13,6 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
-// Every other pixel of the outline, as the classic focus rectangle.
-void DrawFocusRect(Canvas& canvas, const TRect& r) {
-  if (r.Width < 2 || r.Height < 2) return;
-  for (Integer i = 0; i < r.Width; i += 2) {
-    canvas.Fill({r.Left + i, r.Top, 1, 1}, kBlack);
-    canvas.Fill({r.Left + i, r.Top + r.Height - 1, 1, 1}, kBlack);
-  }
-  for (Integer i = 0; i < r.Height; i += 2) {
-    canvas.Fill({r.Left, r.Top + i, 1, 1}, kBlack);
-    canvas.Fill({r.Left + r.Width - 1, r.Top + i, 1, 1}, kBlack);
-  }
-}
-
 }  // namespace
 
 void DrawClassicButton(Canvas& canvas, const ButtonLook& look, const ButtonColors& colors) {
@@ -61,8 +48,9 @@ void DrawClassicButton(Canvas& canvas, const ButtonLook& look, const ButtonColor
     canvas.Caption(look.caption, look.captionSize, room, colors.shadow);
   }
   if (look.focused) {
-    DrawFocusRect(canvas, {b.Left + kDesktopFocusInset, b.Top + kDesktopFocusInset, b.Width - 2 * kDesktopFocusInset,
-                           b.Height - 2 * kDesktopFocusInset});
+    canvas.FocusDots({b.Left + kDesktopFocusInset, b.Top + kDesktopFocusInset, b.Width - 2 * kDesktopFocusInset,
+                      b.Height - 2 * kDesktopFocusInset},
+                     kBlack);
   }
 }
 

@@ -63,6 +63,25 @@ void Canvas::Outline(const TRect& r, Rgb c) {
   Fill({r.Left + r.Width - 1, r.Top, 1, r.Height}, c);
 }
 
+void Canvas::FocusDots(const TRect& given, Rgb c) {
+  const TRect r = At(given);
+  if (r.Width < 2 || r.Height < 2) return;
+  const int dot = scale_ % kScaleUnit == 0 ? scale_ / kScaleUnit : 1;
+  const int x0 = ToBuffer(static_cast<int>(r.Left), scale_), y0 = ToBuffer(static_cast<int>(r.Top), scale_);
+  const int x1 = ToBuffer(static_cast<int>(r.Left + r.Width), scale_) - dot;
+  const int y1 = ToBuffer(static_cast<int>(r.Top + r.Height), scale_) - dot;
+  SetColour(cr_, c);
+  for (int x = x0; x <= x1; x += 2 * dot) {
+    cairo_rectangle(cr_, x, y0, dot, dot);
+    cairo_rectangle(cr_, x, y1, dot, dot);
+  }
+  for (int y = y0; y <= y1; y += 2 * dot) {
+    cairo_rectangle(cr_, x0, y, dot, dot);
+    cairo_rectangle(cr_, x1, y, dot, dot);
+  }
+  cairo_fill(cr_);
+}
+
 void Canvas::Ellipse(const TRect& given, bool fill, Rgb c, int pen) {
   const TRect r = At(given);
   if (r.Width <= 0 || r.Height <= 0) return;

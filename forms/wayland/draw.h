@@ -37,6 +37,11 @@ class Canvas {
   void Fill(const TRect& r, Rgb c);
   // A one-pixel outline inside r.
   void Outline(const TRect& r, Rgb c);
+  // The classic focus rectangle: every other pixel of the outline inside r. At a whole scale a
+  // dot is a logical pixel. At a fractional one a logical pixel is one output pixel wide here and
+  // two there, and the dots would be as uneven: the outline is then one output pixel wide,
+  // dotted every other output pixel, as the browser draws it at such a density.
+  void FocusDots(const TRect& r, Rgb c);
   void Ellipse(const TRect& r, bool fill, Rgb c, int pen);
   void Line(Integer x0, Integer y0, Integer x1, Integer y1, int pen, Rgb c);
   // The caption centred in r at size (a pixel height of the characters), cut at r's edges.

@@ -12,6 +12,7 @@
 #include "wayland/density.h"
 #include "wayland/title_bar.h"
 
+#include "core/caption.h"
 #include "core/types.h"
 #include "program_buffers.h"
 #include "protocol_log.h"
@@ -33,6 +34,8 @@ struct Subject {
   int clientWidth, clientHeight;  // at 96 PPI: Lorvane_1's 120-PPI layout rescaled
   Rect button;  // one that stays put, in the client area
 };
+void PrintTo(const Subject& s, std::ostream* os) { *os << s.name; }
+
 const Subject kTumbrik{"Tumbrik", TUMBRIK, forms::bsSingle, 300, 200, kTumbrikExitButton};
 const Subject kLorvane{"Lorvane_1", LORVANE, forms::bsSizeable, 550, 352, {198, 115, 60, 20}};
 
@@ -196,6 +199,25 @@ TEST_P(KWinFractional, BufferAtTheOutputsPixelsShownAtTheLogicalSize) {
                              Rect{at.x, at.y + 2, 1, at.h - 4}, Rect{at.x + at.w - 1, at.y + 2, 1, at.h - 4}}) {
       EXPECT_TRUE(Uniform(p, InBuffer(line, 180))) << "the line " << ToString(line) << " is blurred";
     }
+    // The button has the focus: its dotted rectangle, one output pixel wide, dotted evenly every
+    // other output pixel along each side (logical pixels would give dots of one and two). Where
+    // two sides meet, each side's own count decides: the corners are left out.
+    const Rect dots = InBuffer(Inset(at, static_cast<int>(forms::kDesktopFocusInset)), 180);
+    const Color black{0, 0, 0};
+    std::string uneven;
+    for (int x = dots.x + 1; x < dots.x + dots.w - 1; ++x) {
+      const bool dot = (x - dots.x) % 2 == 0;
+      for (int y : {dots.y, dots.y + dots.h - 1}) {
+        if ((p.At(x, y) == black) != dot) uneven += " " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    for (int y = dots.y + 1; y < dots.y + dots.h - 1; ++y) {
+      const bool dot = (y - dots.y) % 2 == 0;
+      for (int x : {dots.x, dots.x + dots.w - 1}) {
+        if ((p.At(x, y) == black) != dot) uneven += " " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    EXPECT_EQ(uneven, "") << "the focus rectangle's dots are uneven at these output pixels";
   }
   EXPECT_TRUE(program_->Running());
 }
