@@ -1,8 +1,9 @@
 /* The Wayland floor: the least a native client does to show a program's window. One xdg-shell
  * toplevel drawn once into one wl_shm buffer with cairo: the button face, the buttons' classic
- * bevels and their captions. It then waits for the compositor's close request. No toolkit, no
- * layer, no second buffer, no frame callbacks. Built twice, since a client holds its window's
- * pixels itself and so each program is measured against a floor of its own window's size:
+ * bevels and their captions. It then answers each configure with a commit (the same pixels) and
+ * waits for the compositor's close request. No toolkit, no layer, no second buffer, no frame
+ * callbacks. Built twice, since a client holds its window's pixels itself and so each program is
+ * measured against a floor of its own window's size:
  *   bare_wayland            the press-me window, "Form1", 300 x 200, fixed
  *   bare_wayland_runaway    the runaway window, "MainForm", 550 x 352 (RUNAWAY_WINDOW)
  * (WAYLAND_DISPLAY as for any client) */
