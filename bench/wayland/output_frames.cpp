@@ -143,7 +143,7 @@ OutputFrames::OutputFrames(const WaylandSession& session) {
   wl_registry_destroy(registry);
   if (!answered || !shm_ || !output_ || !manager_ || pipe2(stopPipe_, O_CLOEXEC) != 0) {
     const bool noScreencopy = answered && !manager_;
-    this->~OutputFrames();
+    Disconnect();
     throw std::runtime_error(noScreencopy ? "the compositor offers no zwlr_screencopy_manager_v1 (version 2 or later)"
                                           : "the desktop offers no output or shared memory to copy it into");
   }
@@ -157,6 +157,10 @@ OutputFrames::~OutputFrames() {
       // Going away: what went wrong no longer matters.
     }
   }
+  Disconnect();
+}
+
+void OutputFrames::Disconnect() {
   if (manager_) zwlr_screencopy_manager_v1_destroy(manager_);
   if (output_) wl_output_destroy(output_);
   if (shm_) wl_shm_destroy(shm_);

@@ -62,6 +62,7 @@ class OutputFrames {
   void Request(Pending& frame);
   void Copy(Pending& frame);
   void Keep(const Pending& frame, std::chrono::steady_clock::time_point presented);
+  void Disconnect();
 
   wl_display* display_ = nullptr;
   wl_shm* shm_ = nullptr;
