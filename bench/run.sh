@@ -95,9 +95,10 @@ done
 collect motion "$tools/xprobe" motion "$bin/Lorvane_1" "$motion_moves" "$motion_bursts"
 collect timer "$tools/xprobe" timer "$bin/Tumbrik" "$tools/floor" "$timer_ticks" "$idle_seconds"
 # ---- Wayland: the programs as native clients of a private headless sway. ----
-# Exec to the window's map (its first buffer, as sway shows it) and peak memory, against the bare
-# libwayland-client floors (one for each program's window), the four taking turns; then the press-me
-# program's wake-ups.
+# Exec to the first frame sway presents with the window's buttons drawn (taken from the output
+# with wlr-screencopy), exec to the window's map (its first buffer committed) and peak memory,
+# against the bare libwayland-client floors (one for each program's window), the four taking
+# turns; then the press-me program's wake-ups.
 wayland_status="not measured: sway is not installed"
 if command -v sway >/dev/null; then
   collect wayland_startup "$tools/wlprobe" startup "$startup_runs" "$startup_warmup" "floor:$tools/bare_wayland" \
@@ -244,10 +245,16 @@ if [ "$wayland_status" = measured ]; then
   # Each program against the bare client that draws its window (a client holds its pixels).
   declare -A wl_floor=([tumbrik]=floor [lorvane]=floor_runaway)
   for p in tumbrik lorvane; do
-    ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.${wl_floor[$p]}]}
+    ms=${R[wl_presented_ms.$p]} floor_ms=${R[wl_presented_ms.${wl_floor[$p]}]}
     ratio=$(calc %.2f "$ms / $floor_ms")
-    row "7. Wayland: exec to the map, $p (median)" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
+    row "7. Wayland: first frame presented, $p" "$(calc %.1f "$ms") ms" "$(calc %.1f "$floor_ms") ms" \
       "${ratio}x" "<= 1.15x" "$(ok "$ratio <= 1.15")"
+  done
+  # The commit sway maps the window on, which the frame presented follows (no target of its own).
+  for p in tumbrik lorvane; do
+    ms=${R[wl_map_ms.$p]} floor_ms=${R[wl_map_ms.${wl_floor[$p]}]}
+    printf '%-44s %14s %12s %8s\n' "7. Wayland: exec to the map, $p" "$(calc %.1f "$ms") ms" \
+      "$(calc %.1f "$floor_ms") ms" "$(calc %.2f "$ms / $floor_ms")x"
   done
   for p in tumbrik lorvane; do
     kib=${R[wl_rss_kib.$p]} floor_kib=${R[wl_rss_kib.${wl_floor[$p]}]}

@@ -1,8 +1,9 @@
 /* The Wayland floor: the least a native client does to show a program's window. One xdg-shell
  * toplevel drawn once into one wl_shm buffer with cairo: the button face, the buttons' classic
- * bevels and their captions. It then waits for the compositor's close request. No toolkit, no
- * layer, no second buffer, no frame callbacks. Built twice, since a client holds its window's
- * pixels itself and so each program is measured against a floor of its own window's size:
+ * bevels and their captions. It then answers each configure with a commit (the same pixels) and
+ * waits for the compositor's close request. No toolkit, no layer, no second buffer, no frame
+ * callbacks. Built twice, since a client holds its window's pixels itself and so each program is
+ * measured against a floor of its own window's size:
  *   bare_wayland            the press-me window, "Form1", 300 x 200, fixed
  *   bare_wayland_runaway    the runaway window, "MainForm", 550 x 352 (RUNAWAY_WINDOW)
  * (WAYLAND_DISPLAY as for any client) */
@@ -28,6 +29,8 @@ static struct wl_compositor *compositor;
 static struct wl_shm *shm;
 static struct xdg_wm_base *shell;
 static int configured, closed;
+static struct wl_surface *surface;
+static int drawn;
 
 static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
   (void)data;
@@ -52,10 +55,14 @@ static void ping(void *data, struct xdg_wm_base *base, uint32_t serial) {
 }
 static const struct xdg_wm_base_listener shell_listener = {ping};
 
-static void surface_configure(void *data, struct xdg_surface *surface, uint32_t serial) {
+static void surface_configure(void *data, struct xdg_surface *role, uint32_t serial) {
   (void)data;
-  xdg_surface_ack_configure(surface, serial);
+  xdg_surface_ack_configure(role, serial);
   configured = 1;
+  /* A configure is taken up by the next commit; sway holds a mapped window's new state (and so
+   * its first frame on the output) until the client commits, or for 200 ms. The window keeps
+   * its size and its pixels: the commit carries no new buffer. */
+  if (drawn) wl_surface_commit(surface);
 }
 static const struct xdg_surface_listener surface_listener = {surface_configure};
 
@@ -114,7 +121,7 @@ int main(void) {
     return 1;
   }
   xdg_wm_base_add_listener(shell, &shell_listener, NULL);
-  struct wl_surface *surface = wl_compositor_create_surface(compositor);
+  surface = wl_compositor_create_surface(compositor);
   struct xdg_surface *role = xdg_wm_base_get_xdg_surface(shell, surface);
   xdg_surface_add_listener(role, &surface_listener, NULL);
   struct xdg_toplevel *toplevel = xdg_surface_get_toplevel(role);
@@ -155,6 +162,7 @@ int main(void) {
   wl_surface_attach(surface, buffer, 0, 0);
   wl_surface_damage(surface, 0, 0, kWidth, kHeight);
   wl_surface_commit(surface);
+  drawn = 1;
   while (!closed && wl_display_dispatch(display) >= 0) {
   }
   cairo_surface_destroy(target);

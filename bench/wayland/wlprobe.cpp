@@ -1,10 +1,13 @@
 // The Wayland figures, taken on a private headless sway (the end-to-end tests' own desktop):
 //
 //   wlprobe startup RUNS WARMUP NAME:PATH...
-//     the programs taking turns, each RUNS times after WARMUP: exec to the moment sway maps the
-//     window (its first buffer committed: what the compositor first shows), and the peak
-//     resident memory once it has settled; prints RESULT wl_map_ms.NAME and wl_rss_kib.NAME,
-//     the medians.
+//     the programs taking turns, each RUNS times after WARMUP: exec to the first frame sway
+//     presents on its output with the window's buttons drawn (the frame's presentation time, as
+//     sway gives it to a screencopy client); exec to the moment sway maps the window (its first
+//     buffer committed); and the peak resident memory once it has settled. Prints RESULT
+//     wl_presented_ms.NAME, wl_map_ms.NAME and wl_rss_kib.NAME, the medians.
+//   wlprobe map RUNS WARMUP NAME:PATH...
+//     the same without taking the output's frames (map and memory only): what the taking costs.
 //   wlprobe idle TUMBRIK SECONDS
 //     wake-ups of the press-me program (the voluntary context switches of all its threads)
 //     while its button jumps, per second, and once caught, in SECONDS; prints RESULT
@@ -23,11 +26,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "output_frames.h"
 #include "scenarios.h"  // the press-me window's grid and the button face
 #include "wayland_input.h"
 #include "wayland_session.h"
@@ -120,39 +125,81 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int Startup(int runs, int warmup, const std::vector<std::string>& subjects) {
+// Whether a frame's picture of the window's content shows the window with its buttons drawn:
+// the face fills most of it (not the desktop behind a window not there yet) and something is
+// drawn on the face.
+bool ShowsButtons(const Picture& content) {
+  return content.Dominant().first == FaceColor() && content.InkBounds(content.Area(), FaceColor()).has_value();
+}
+
+Rect Scaled(const Rect& r, int scale) { return {r.x * scale, r.y * scale, r.w * scale, r.h * scale}; }
+
+// The programs taking turns; with `presented`, the output's frames taken from before each exec.
+int Startup(int runs, int warmup, const std::vector<std::string>& subjects, bool presented) {
   WaylandSession session;
-  std::map<std::string, std::vector<double>> mapMs, rssKib;
+  std::optional<OutputFrames> frames;
+  if (presented) frames.emplace(session);
+  std::map<std::string, std::vector<double>> presentedMs, mapMs, rssKib, copied, copyMs;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (int run = 0; run < runs + warmup; ++run) {
     for (const std::string& subject : subjects) {
       const std::string name = subject.substr(0, subject.find(':')), path = subject.substr(subject.find(':') + 1);
       WindowEvents events(session.SwaySocket());
       const Launch launch = session.LaunchOf(path);  // the access check done before the clock starts
+      if (frames) frames->Start();  // once what the last program left has been presented
       const auto start = Clock::now();
       Program program(launch);
       const auto mapped = events.WaitForNew(program.Pid());
       // Settled: what it holds once it has shown itself and drawn (peak, so far).
       std::this_thread::sleep_for(300ms);
       const long hwm = StatusField(program.Pid(), "", "VmHWM");
-      if (run == 0) {
-        // Once: the window is there, with its buttons drawn on the face.
-        std::optional<Picture> look;
+      const std::vector<PresentedFrame> taken = frames ? frames->Stop() : std::vector<PresentedFrame>{};
+      std::optional<WaylandWindow> window;
+      if (frames || run == 0) {
         for (const WaylandWindow& w : session.Windows()) {
-          if (w.pid == program.Pid()) look = session.CaptureContent(w).Rebased();
+          if (w.pid == program.Pid()) window = w;
         }
-        if (!look || !look->InkBounds(look->Area(), FaceColor())) {
-          std::cerr << name << ": no window with its buttons drawn\n";
-          return 1;
+      }
+      std::optional<Clock::time_point> shown;
+      if (frames && window) {
+        const Rect content = Scaled(window->content, session.Options().scale);
+        for (const PresentedFrame& frame : taken) {
+          // (Not a frame of the program before that still showed its window at the same place.)
+          if (frame.presented > start && ShowsButtons(frame.Region(content))) {
+            shown = frame.presented;
+            break;
+          }
         }
+      } else if (window) {
+        // Without the frames, once: the window is there, with its buttons drawn on the face.
+        if (ShowsButtons(session.CaptureContent(*window).Rebased())) shown = Clock::now();
+      }
+      if ((frames || run == 0) && !shown) {
+        std::cerr << name << ": " << (window ? "no frame presented with the window's buttons drawn" : "no window")
+                  << "\n";
+        return 1;
       }
       program.Signal(SIGTERM);
       program.WaitExit();
       if (run < warmup) continue;
-      mapMs[name].push_back(std::chrono::duration<double, std::milli>(mapped - start).count());
+      mapMs[name].push_back(ms(mapped - start));
       rssKib[name].push_back(static_cast<double>(hwm));
+      if (frames) {
+        presentedMs[name].push_back(ms(*shown - start));
+        copied[name].push_back(static_cast<double>(taken.size()));
+        for (const PresentedFrame& frame : taken) copyMs[name].push_back(ms(frame.received - frame.presented));
+      }
     }
   }
   for (const auto& [name, v] : mapMs) {
+    if (frames) {
+      std::cout << "RESULT wl_presented_ms." << name << " " << Median(presentedMs[name]) << "\n";
+      // What the taking costs sway (the copy after each frame that changed), and what the map
+      // figure leaves out.
+      std::cout << name << ": " << Median(copied[name]) << " frames copied in a run, each received "
+                << Median(copyMs[name]) << " ms after its presentation; the frame presented "
+                << Median(presentedMs[name]) - Median(v) << " ms after the map (medians)\n";
+    }
     std::cout << "RESULT wl_map_ms." << name << " " << Median(v) << "\n";
     std::cout << "RESULT wl_rss_kib." << name << " " << Median(rssKib[name]) << "\n";
   }
@@ -205,8 +252,8 @@ int Idle(const std::string& tumbrik, int seconds) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() >= 4 && args[0] == "startup") {
-      return Startup(std::stoi(args[1]), std::stoi(args[2]), {args.begin() + 3, args.end()});
+    if (args.size() >= 4 && (args[0] == "startup" || args[0] == "map")) {
+      return Startup(std::stoi(args[1]), std::stoi(args[2]), {args.begin() + 3, args.end()}, args[0] == "startup");
     }
     if (args.size() == 3 && args[0] == "idle") return Idle(args[1], std::stoi(args[2]));
   } catch (const WaylandUnavailable& e) {
@@ -216,6 +263,6 @@ int main(int argc, char** argv) {
     std::cerr << "wlprobe: " << e.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: wlprobe startup RUNS WARMUP NAME:PATH... | wlprobe idle TUMBRIK SECONDS\n";
+  std::cerr << "usage: wlprobe startup|map RUNS WARMUP NAME:PATH... | wlprobe idle TUMBRIK SECONDS\n";
   return 2;
 }
