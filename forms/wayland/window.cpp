@@ -151,6 +151,7 @@ void Desktop::Window::TakeSize(Size size) {
 
 void Desktop::Window::Configured(std::uint32_t serial) {
   xdg_surface_ack_configure(xdgSurface_, serial);
+  ackedUncommitted_ = true;
   // Only the backend's own title bar shows whether the window is active or maximised.
   if (drawsFrame_ && (pending_.active != active_ || pending_.maximised != maximised_)) Invalidate();
   active_ = pending_.active;
@@ -184,7 +185,8 @@ void Desktop::Window::Configured(std::uint32_t serial) {
     TakeSize(kept_);  // restored: the layout's size again
   }
   // A configure that changes nothing drawn (sway sends one more once the window is mapped)
-  // paints nothing: a second buffer would be made for it while the compositor holds the first.
+  // paints nothing, and is only committed (PaintIfDue): a second buffer would be made for it
+  // while the compositor holds the first.
   if (!configured_) Invalidate();
   configured_ = true;
 }

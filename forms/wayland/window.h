@@ -156,6 +156,7 @@ class Desktop::Window final : public WindowPeer, public SurfaceClient, public Bu
   Integer surfaceX_ = 0, surfaceY_ = 0;
   bool configured_ = false;
   bool dirty_ = true;  // the window's own face is to be painted again
+  bool ackedUncommitted_ = false;  // a configure acked that no commit has applied yet
   bool buttonsDue_ = false;  // a button is to be placed or drawn again
   bool buttonsOnFace_ = false;  // drawn on the window's own buffer (a fractional scale), not their own
   std::vector<Button*> buttons_;  // in creation order: later ones lie on top

@@ -7,7 +7,17 @@
 namespace forms::wayland {
 
 void Desktop::Window::PaintIfDue() {
-  if (!toplevel_ || !configured_ || frameCallback_ || (!dirty_ && !buttonsDue_)) return;
+  if (!toplevel_ || !configured_) return;
+  if (!dirty_ && !buttonsDue_) {
+    // A configure that changes nothing drawn still takes a commit: the compositor applies the
+    // state it acks only with one (sway shows a window it has just mapped only once the client
+    // commits after its second configure, else 200 ms later).
+    if (ackedUncommitted_) wl_surface_commit(surface_);
+    ackedUncommitted_ = false;
+    return;
+  }
+  // Else the paint's own commit carries the ack, once the frame asked for before is done.
+  if (frameCallback_) return;
   // Integer scales without a viewport need whole multiples of the scale: ToBuffer gives them.
   const int scale = viewport_ ? scale_ : scale_ / kScaleUnit * kScaleUnit;
   const FrameExtents f = Frame();
@@ -25,7 +35,8 @@ void Desktop::Window::PaintIfDue() {
   }
   // A button moved or drawn again needs the window's commit and nothing more: no buffer of the
   // window's, and no frame asked for, so the compositor has nothing to answer.
-  if ((dirty_ && PaintFace(scale)) || buttonsChanged) wl_surface_commit(surface_);
+  if ((dirty_ && PaintFace(scale)) || buttonsChanged || ackedUncommitted_) wl_surface_commit(surface_);
+  ackedUncommitted_ = false;
 }
 
 bool Desktop::Window::PaintFace(int scale) {

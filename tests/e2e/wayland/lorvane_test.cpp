@@ -10,6 +10,7 @@
 #include "core/caption.h"
 #include "core/random.h"
 #include "desktop.h"
+#include "protocol_log.h"
 
 namespace e2e {
 namespace {
@@ -169,6 +170,43 @@ TEST_P(LorvaneKeys, CatchTheFocusedButtonFromTheKeyboard) {
   user_->Type(GetParam());
   EXPECT_EQ(program_->WaitExit(), 0);
   EXPECT_EQ(ReadFile(Output()), "") << "the program says nothing";
+}
+
+// Each configure the compositor sends is acked and then committed at once, though it changes
+// nothing drawn: sway applies a state it sent only with the client's commit, and shows a window
+// it has just mapped only after the commit that follows its second configure, or 200 ms later.
+// Only then does it tell the window's surface which output it is on (wl_surface.enter): that
+// message must find every ack committed. Lorvane_1 has no timer to commit for it, and the
+// desktop has no pointer or keyboard here (their arrival would have it draw its focus), so that
+// nothing but that message comes between an ack and a commit that is late.
+TEST_F(WaylandDesktop, LorvaneCommitsEachConfigureAtOnce) {
+  StartDesktop();
+  if (IsSkipped()) return;
+  program_ = std::make_unique<Program>(session_->LaunchOf(LORVANE, {}, {"WAYLAND_DEBUG=1"}, Output()));
+  // The acks no commit of the window followed before sway spoke to its surface, or at all.
+  const auto lateAcks = [&] {
+    const ProtocolLog log(ReadFile(Output()));
+    const auto get = log.Last("get_xdg_surface", true);
+    if (!get || get->args.size() != 2) return std::string("not yet: no window");
+    const std::string xdgSurface = get->args[0].substr(get->args[0].rfind(' ') + 1), surface = get->args[1];
+    std::string acked, late;
+    int acks = 0, enters = 0;
+    for (const ProtocolMessage& m : log.Messages()) {
+      if (m.sent && m.name == "ack_configure" && m.object == xdgSurface) {
+        acked = m.args.at(0);
+        ++acks;
+      } else if (m.sent && m.name == "commit" && m.object == surface) {
+        acked.clear();
+      } else if (!m.sent) {
+        enters += m.object == surface && m.name == "enter";
+        if (!acked.empty()) late += " " + acked + " (then " + m.object + "." + m.name + ")";
+      }
+    }
+    if (acks < 2 || enters == 0) return "not yet: " + std::to_string(acks) + " configures acked, " + std::to_string(enters) + " enters";
+    return acked.empty() ? late : late + " " + acked + " (never)";
+  };
+  WaitUntil([&] { return lateAcks().rfind("not yet", 0) != 0; });
+  EXPECT_EQ(lateAcks(), "") << "configures acked and not committed at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Lorvane, ::testing::Values(1, 2),
