@@ -1,7 +1,7 @@
 // What std::terminate runs, for every program and module of the layer. libstdc++'s own handler
 // of this name writes the exception's type demangled, and so links the C++ demangler (some 46 kB)
-// into everything that can throw: a quarter of each i686 executable as it would be, and a tenth
-// of each Linux program and module (docs/performance.md, "Library internals"). Defining the
+// into everything that can throw: a quarter of each i686 executable as it would be, and some 6 %
+// of each Linux program (docs/performance.md, "Library internals"). Defining the
 // handler keeps the linker from taking libstdc++'s: it says what ended the program without the
 // type's name, then aborts as libstdc++'s does.
 //

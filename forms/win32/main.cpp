@@ -17,4 +17,3 @@ int main() {
   forms::win32::Desktop desktop(GetModuleHandleW(nullptr));
   return forms::Start(desktop, forms::win32::Narrow(path), ProgramMain);
 }
-
