@@ -63,6 +63,12 @@ class LibraryInternals : public ::testing::Test {
     opened_ = forms::fltk::OpenDisplay("library_internals_tests");
     recording = false;
   }
+  // The display closed before its server goes, which would otherwise outlive the test.
+  static void TearDownTestSuite() {
+    if (opened_) fl_close_display();
+    delete session_;
+    session_ = nullptr;
+  }
   void SetUp() override { ASSERT_TRUE(opened_); }
 
   static inline e2e::Session* session_ = nullptr;
