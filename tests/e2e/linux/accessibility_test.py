@@ -17,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import atspi_bus  # noqa: E402
 from xdesktop import TestFailure, XDesktop, stop, wait_for  # noqa: E402
 
 TUMBRIK, LORVANE = sys.argv[1], sys.argv[2]
@@ -72,14 +73,7 @@ class Screen:
         return wait_for(what, polled, timeout=timeout)
 
     def application(self, name):
-        def found():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.name == name:
-                    return app
-            return None
-        return self.wait_for("the application %r on the bus" % name, found)
+        return atspi_bus.application(self.pyatspi, self.wait_for, name)
 
     def heard(self, kind, name, detail1=None, since=0):
         return any(t.startswith(kind) and n == name and (detail1 is None or d == detail1)

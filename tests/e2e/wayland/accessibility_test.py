@@ -12,27 +12,17 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import atspi_bus  # noqa: E402
+from xdesktop import TestFailure, wait_for  # noqa: E402
+
 TUMBRIK, LORVANE = sys.argv[1], sys.argv[2]
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-
-class TestFailure(Exception):
-    pass
 
 
 def check(condition, what):
     if not condition:
         raise TestFailure(what)
-
-
-def wait_for(what, condition, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TestFailure("timed out waiting for " + what)
 
 
 def launcher_socket():
@@ -66,14 +56,7 @@ class Screen:
         return wait_for(what, polled, timeout)
 
     def application(self, name):
-        def found():
-            desktop = self.pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.name == name:
-                    return app
-            return None
-        return self.wait_for("the application %r on the bus" % name, found)
+        return atspi_bus.application(self.pyatspi, self.wait_for, name)
 
     def shown(self, node):
         return node.getState().contains(self.pyatspi.STATE_SHOWING)
@@ -111,7 +94,7 @@ def main():
                                 stderr=subprocess.DEVNULL)
     procs = [launcher]
     try:
-        wait_for("the accessibility bus's socket in the runtime folder", launcher_socket)
+        wait_for("the accessibility bus's socket in the runtime folder", launcher_socket, timeout=30)
         screen = Screen()
 
         tumbrik = subprocess.Popen([TUMBRIK], env=env)
