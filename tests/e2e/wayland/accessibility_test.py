@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import atspi_bus  # noqa: E402
+from atspi_bus import by_name, children  # noqa: E402
 from xdesktop import TestFailure, wait_for  # noqa: E402
 
 TUMBRIK, LORVANE = sys.argv[1], sys.argv[2]
@@ -67,16 +68,6 @@ class Screen:
             while self.context.iteration(False):
                 pass
             time.sleep(0.05)
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def by_name(nodes, name):
-    found = [n for n in nodes if n.name == name]
-    check(len(found) == 1, "one node named %r among %r" % (name, [n.name for n in nodes]))
-    return found[0]
 
 
 def ended(p, name, timeout=10):
